@@ -1,0 +1,103 @@
+#include "app/cli.h"
+
+#include "app/console.h"
+#include "app/session.h"
+#include "engine/render/window.h"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+namespace app {
+
+namespace {
+
+int runHeadlessFrames(Session& s, int64_t frames) {
+    for (int64_t i = 0; i < frames; ++i) s.world().frame(1.f / 60.f);
+    return 0;
+}
+
+int runConsole(Session& s) {
+    Console console(s.world());
+    console.run(std::cin, std::cout);
+    return 0;
+}
+
+int runWindow(Session& s) {
+    std::string error;
+    auto window = eng::Window::open("Broadside", 1280, 720, &error);
+    if (!window) {
+        std::fprintf(stderr,
+                     "broadside: no display available (%s). To play without a window, run: broadside --headless "
+                     "--console\n",
+                     error.c_str());
+        return 2;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (window->pump(s.world())) {
+        const auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (dt > 0.25f) dt = 0.25f; // a stall (window dragged, debugger) is not replayed as game time
+        s.world().frame(dt);
+        window->present(s.world());
+    }
+    return 0;
+}
+
+} // namespace
+
+int runBroadside(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Broadside: an arcade naval battle"};
+    cli.add_flag("--headless", o.headless, "Run without a window or sound device");
+    cli.add_flag("--console", o.console, "With --headless: read commands from standard input, answer in JSON lines");
+    cli.add_option("--frames", o.frames, "With --headless: run this many frames of 1/60 s, then exit")
+        ->check(CLI::Range(int64_t{0}, int64_t{100'000'000}));
+    auto* seed = cli.add_option("--seed", o.seed, "Seed of the random numbers (replays exactly)");
+    cli.add_option("--profile", o.profile, "Profile database (default: profile.db in your data folder)");
+    cli.add_option("--content", o.content, "Content folder (default: found beside the executable)");
+    cli.add_option("--log", o.logFile, "Append the diagnostic log to this file");
+    cli.add_flag("--log-stderr", o.logStderr, "Copy the diagnostic log to standard error");
+    cli.add_option("--lang", o.lang, "System language to use (ru, ar, fr, vi, pt, en, ...)");
+    cli.add_option("--scene", o.scene, "Scene to start in")->default_str("firstScene");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    o.seedGiven = seed->count() > 0;
+    if (o.console && !o.headless) {
+        std::fprintf(stderr, "broadside: --console needs --headless\n");
+        return 2;
+    }
+    if (o.headless && !o.console && o.frames < 0) {
+        std::fprintf(stderr, "broadside: --headless needs --console or --frames N\n");
+        return 2;
+    }
+    if (o.headless) {
+        // Headless never touches a display or sound card.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    std::string error;
+    auto session = Session::create(o, &error);
+    if (!session) {
+        std::fprintf(stderr, "broadside: %s\n", error.c_str());
+        return 1;
+    }
+    if (!session->world().loadSceneNow(o.scene, &error)) {
+        std::fprintf(stderr, "broadside: cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    if (o.console) return runConsole(*session);
+    if (o.headless) return runHeadlessFrames(*session, o.frames);
+    return runWindow(*session);
+}
+
+} // namespace app

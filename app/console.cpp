@@ -1,0 +1,426 @@
+#include "app/console.h"
+
+#include "engine/core/field_access.h"
+#include "engine/core/operations.h"
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+#include "engine/ui/widgets.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+namespace app {
+
+using eng::Json;
+
+namespace {
+
+// Thrown only inside this file, to turn any fault in a command into an {"ok":false} answer.
+struct CommandError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw CommandError{std::move(message)}; }
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Reads a JSON string literal at the start of `s`; returns its length in bytes.
+size_t jsonStringLength(std::string_view s) {
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (s[i] == '"') return i + 1;
+    }
+    fail("unterminated string");
+}
+
+// One word, or one JSON string (an object name with spaces or dots), plus any suffix glued to it
+// (`"Mr. X".Controll.curHp`). Returns the raw token.
+std::string_view nextToken(std::string_view& rest) {
+    rest = trimLeft(rest);
+    size_t end = 0;
+    if (!rest.empty() && rest[0] == '"') end = jsonStringLength(rest);
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
+    std::string_view tok = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return tok;
+}
+
+std::string unquote(std::string_view tok) {
+    if (!tok.empty() && tok[0] == '"') {
+        const Json j = Json::parse(tok, nullptr, false);
+        if (j.is_discarded() || !j.is_string()) fail("malformed quoted name");
+        return j.get<std::string>();
+    }
+    return std::string(tok);
+}
+
+std::string requireToken(std::string_view& rest, const char* what) {
+    std::string_view tok = nextToken(rest);
+    if (tok.empty()) fail(fmt::format("missing {}", what));
+    return unquote(tok);
+}
+
+int64_t parseInt(std::string_view s, const char* what, int64_t lo, int64_t hi) {
+    int64_t v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) fail(fmt::format("{} must be a whole number", what));
+    if (v < lo || v > hi) fail(fmt::format("{} must be from {} to {}", what, lo, hi));
+    return v;
+}
+
+float parseFloat(std::string_view s, const char* what, float lo, float hi) {
+    const Json j = Json::parse(s, nullptr, false);
+    if (j.is_discarded() || !j.is_number()) fail(fmt::format("{} must be a number", what));
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi) fail(fmt::format("{} must be from {} to {}", what, lo, hi));
+    return static_cast<float>(d);
+}
+
+Json parseJsonValue(std::string_view s) {
+    s = trim(s);
+    if (s.empty()) fail("missing value");
+    Json j = Json::parse(s, nullptr, false);
+    if (j.is_discarded()) fail("value is not JSON");
+    return j;
+}
+
+struct Path {
+    std::string object;               // object name
+    std::vector<std::string> members; // component and field, or one object property
+};
+
+// OBJECT.Component.field or OBJECT.property; OBJECT may be a JSON string.
+Path parsePath(std::string_view tok) {
+    Path p;
+    std::string_view rest;
+    if (!tok.empty() && tok[0] == '"') {
+        const size_t n = jsonStringLength(tok);
+        p.object = unquote(tok.substr(0, n));
+        rest = tok.substr(n);
+    } else {
+        const size_t dot = tok.find('.');
+        p.object = std::string(tok.substr(0, dot));
+        rest = dot == std::string_view::npos ? std::string_view() : tok.substr(dot);
+    }
+    while (!rest.empty()) {
+        if (rest[0] != '.') fail("path parts are separated by '.'");
+        rest.remove_prefix(1);
+        const size_t dot = rest.find('.');
+        p.members.emplace_back(rest.substr(0, dot));
+        if (p.members.back().empty()) fail("empty path part");
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
+    }
+    if (p.object.empty()) fail("missing object name");
+    return p;
+}
+
+Json vec(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+glm::vec3 toVec3(const Json& v) {
+    if (!v.is_array() || v.size() != 3) fail("expected [x, y, z]");
+    glm::vec3 out{0.f};
+    for (int i = 0; i < 3; ++i) {
+        if (!v[static_cast<size_t>(i)].is_number()) fail("expected [x, y, z]");
+        const double d = v[static_cast<size_t>(i)].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail("coordinate out of range");
+        out[i] = static_cast<float>(d);
+    }
+    return out;
+}
+
+Json names(const std::vector<eng::ObjectRef>& refs) {
+    Json a = Json::array();
+    for (const auto& r : refs)
+        if (eng::GameObject* g = r.get()) a.push_back(g->name());
+    return a;
+}
+
+} // namespace
+
+Console::Console(eng::World& world) : world_(world) { logCursor_ = world_.log().written(); }
+
+std::string Console::execute(std::string_view line) {
+    Json answer;
+    try {
+        std::string_view rest = trim(line);
+        std::string_view cmd = nextToken(rest);
+        if (cmd.empty()) fail("empty command");
+        answer = {{"ok", true}, {"value", dispatch(cmd, rest)}};
+    } catch (const CommandError& e) {
+        answer = {{"ok", false}, {"error", e.message}};
+    } catch (const std::exception& e) {
+        answer = {{"ok", false}, {"error", std::string("internal: ") + e.what()}};
+    }
+    // Invalid UTF-8 (a hostile nickname) is replaced rather than breaking the JSON line.
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void Console::run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        if (trim(line).empty()) continue;
+        out << execute(line) << '\n';
+        out.flush();
+    }
+}
+
+Json Console::dispatch(std::string_view cmd, std::string_view rest) {
+    eng::World& w = world_;
+    auto runFrames = [&](int64_t n, float dt) {
+        for (int64_t i = 0; i < n; ++i) w.frame(dt);
+    };
+    auto findObject = [&](const std::string& name, bool activeOnly) -> eng::GameObject* {
+        if (eng::GameObject* g = w.find(name).get()) return g;
+        if (!activeOnly)
+            for (const auto& r : w.allObjectsIncludingInactive())
+                if (r->name() == name) return r.get();
+        fail(fmt::format("no object named '{}'", name));
+    };
+    auto componentOf = [&](eng::GameObject* g, const std::string& type) -> eng::Component* {
+        eng::Component* c = g->getComponent(type);
+        if (!c || !c->type()) fail(fmt::format("'{}' has no component '{}'", g->name(), type));
+        return c;
+    };
+    auto fieldOf = [&](eng::Component* c, const std::string& field) -> const eng::FieldInfo& {
+        const eng::FieldInfo* f = c->type()->field(field);
+        if (!f) fail(fmt::format("'{}' has no field '{}'", c->type()->name, field));
+        return *f;
+    };
+
+    if (cmd == "help")
+        return "seed N | load SCENE | scene | frames N [DT] | axis NAME VALUE | pointer down|up | key NAME | "
+               "press OBJECT | text OBJECT VALUE | wait SCENE MAXFRAMES [DT] | get PATH | set PATH VALUE | "
+               "call PATH [ARG] | exists OBJECT | count TAG | list [TAG] | children OBJECT | with COMPONENT | "
+               "kv get|gets|set|sets KEY [VALUE] | log | events | quit";
+    if (cmd == "quit") {
+        quit_ = true;
+        return nullptr;
+    }
+    if (cmd == "seed") {
+        const std::string n = requireToken(rest, "seed");
+        w.random().seed(static_cast<uint64_t>(parseInt(n, "seed", 0, INT64_MAX)));
+        return nullptr;
+    }
+    if (cmd == "scene") return w.sceneName();
+    if (cmd == "load") {
+        const std::string name = requireToken(rest, "scene name");
+        if (!w.loadScene(name)) fail(fmt::format("no scene named '{}'", name));
+        const uint64_t before = w.scenesLoaded();
+        for (int i = 0; i < 10 && w.scenesLoaded() == before; ++i) w.frame(1.f / 60.f);
+        if (w.sceneName() != name) fail(fmt::format("scene '{}' was rejected; see log", name));
+        return name;
+    }
+    if (cmd == "frames") {
+        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, 10'000'000);
+        std::string_view dtTok = nextToken(rest);
+        const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
+        runFrames(n, dt);
+        return n;
+    }
+    if (cmd == "wait") {
+        const std::string scene = requireToken(rest, "scene name");
+        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, 10'000'000);
+        std::string_view dtTok = nextToken(rest);
+        const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
+        int64_t n = 0;
+        while (w.sceneName() != scene && n < max) {
+            w.frame(dt);
+            ++n;
+        }
+        if (w.sceneName() != scene) fail(fmt::format("scene is still '{}' after {} frames", w.sceneName(), n));
+        return n;
+    }
+    if (cmd == "axis") {
+        const std::string name = requireToken(rest, "axis name");
+        w.input().setAxis(name, parseFloat(trim(rest), "axis value", -1e9f, 1e9f));
+        return nullptr;
+    }
+    if (cmd == "pointer") {
+        const std::string s = requireToken(rest, "down or up");
+        if (s == "down") w.input().setPointerHeld(true);
+        else if (s == "up") w.input().setPointerHeld(false);
+        else fail("pointer takes down or up");
+        return nullptr;
+    }
+    if (cmd == "key") {
+        w.input().pressKey(requireToken(rest, "key name"));
+        return nullptr;
+    }
+    if (cmd == "press") {
+        eng::GameObject* g = findObject(requireToken(rest, "object name"), true);
+        auto* b = g->getComponent<eng::Button>();
+        if (!b) fail(fmt::format("'{}' has no Button", g->name()));
+        std::string e;
+        if (!b->press(&e)) fail(e);
+        return nullptr;
+    }
+    if (cmd == "text") {
+        eng::GameObject* g = findObject(requireToken(rest, "object name"), true);
+        auto* f = g->getComponent<eng::InputField>();
+        if (!f) fail(fmt::format("'{}' has no InputField", g->name()));
+        // The text is the rest of the line after one separating space, spaces kept.
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+        f->text = std::string(rest);
+        std::string e;
+        if (!f->commit(&e)) fail(e);
+        return f->text;
+    }
+    if (cmd == "get" || cmd == "set") {
+        const Path p = parsePath(nextToken(rest));
+        eng::GameObject* g = findObject(p.object, false);
+        const bool isSet = cmd == "set";
+        const Json value = isSet ? parseJsonValue(rest) : Json();
+        if (p.members.size() == 1) {
+            const std::string& m = p.members[0];
+            eng::Transform& t = g->transform();
+            if (m == "name") {
+                if (isSet) {
+                    if (!value.is_string()) fail("name must be a string");
+                    g->setName(value.get<std::string>());
+                }
+                return g->name();
+            }
+            if (m == "tag") {
+                if (isSet) {
+                    if (!value.is_string()) fail("tag must be a string");
+                    g->setTag(value.get<std::string>());
+                }
+                return g->tag();
+            }
+            if (m == "layer") {
+                if (isSet) {
+                    if (!value.is_number_integer()) fail("layer must be a whole number from 0 to 31");
+                    g->setLayer(static_cast<int>(std::clamp<int64_t>(value.get<int64_t>(), 0, 31)));
+                }
+                return g->layer();
+            }
+            if (m == "active") {
+                if (isSet) {
+                    if (!value.is_boolean()) fail("active must be true or false");
+                    g->setActive(value.get<bool>());
+                }
+                return g->activeSelf();
+            }
+            if (m == "position") {
+                if (isSet) t.setPosition(toVec3(value));
+                return vec(t.position());
+            }
+            if (m == "localPosition") {
+                if (isSet) t.setLocalPosition(toVec3(value));
+                return vec(t.localPosition());
+            }
+            if (m == "rotation") {
+                if (isSet) t.setEulerAngles(toVec3(value));
+                return vec(t.eulerAngles());
+            }
+            if (m == "scale") {
+                if (isSet) t.setLocalScale(toVec3(value));
+                return vec(t.localScale());
+            }
+            fail(fmt::format("unknown object property '{}'", m));
+        }
+        if (p.members.size() != 2) fail("a path is OBJECT.Component.field or OBJECT.property");
+        eng::Component* c = componentOf(g, p.members[0]);
+        const eng::FieldInfo& f = fieldOf(c, p.members[1]);
+        if (isSet) {
+            const eng::RefResolver byName = [&](const Json& v, eng::ObjectRef* out, std::string* err) {
+                if (!v.is_string()) {
+                    *err = "a reference is given as an object name or null";
+                    return false;
+                }
+                *out = w.find(v.get<std::string>());
+                if (!*out) {
+                    *err = fmt::format("no object named '{}'", v.get<std::string>());
+                    return false;
+                }
+                return true;
+            };
+            std::string e;
+            if (!eng::writeField(*c, f, value, byName, &e)) fail(fmt::format("{}: {}", f.name, e));
+        }
+        return eng::readField(*c, f);
+    }
+    if (cmd == "call") {
+        const Path p = parsePath(nextToken(rest));
+        if (p.members.size() != 2) fail("call takes OBJECT.Component.operation");
+        eng::GameObject* g = findObject(p.object, false);
+        const std::string_view argText = trim(rest);
+        const Json arg = argText.empty() ? Json() : parseJsonValue(argText);
+        componentOf(g, p.members[0]);
+        const eng::Component* c = g->getComponent(p.members[0]);
+        const eng::OpInfo* op = c->type()->op(p.members[1]);
+        if (!op) fail(fmt::format("'{}' has no callable operation '{}'", p.members[0], p.members[1]));
+        if (op->arg != eng::ArgKind::None && argText.empty()) fail(fmt::format("{} needs an argument", op->name));
+        if (op->arg == eng::ArgKind::None && !argText.empty()) fail(fmt::format("{} takes no argument", op->name));
+        Json result;
+        std::string e;
+        if (!eng::callOperation(g->ref(), p.members[0], p.members[1], arg, &result, &e)) fail(e);
+        return result;
+    }
+    if (cmd == "exists") return static_cast<bool>(w.find(requireToken(rest, "object name")));
+    if (cmd == "count") return w.countWithTag(requireToken(rest, "tag"));
+    if (cmd == "list") {
+        std::string_view tag = nextToken(rest);
+        return tag.empty() ? names(w.allObjects()) : names(w.findAllWithTag(unquote(tag)));
+    }
+    if (cmd == "children") {
+        eng::GameObject* g = findObject(requireToken(rest, "object name"), false);
+        Json a = Json::array();
+        for (const auto& c : g->transform().children()) a.push_back(c->name());
+        return a;
+    }
+    if (cmd == "with") {
+        const std::string type = requireToken(rest, "component type");
+        if (!w.types().find(type)) fail(fmt::format("unknown component type '{}'", type));
+        Json a = Json::array();
+        for (const auto& r : w.allObjects())
+            if (r->getComponent(type)) a.push_back(r->name());
+        return a;
+    }
+    if (cmd == "kv") {
+        const std::string sub = requireToken(rest, "get, gets, set or sets");
+        const std::string key = requireToken(rest, "key");
+        eng::KeyValueStore& kv = w.store();
+        if (sub == "get") return kv.getInt(key);
+        if (sub == "gets") return kv.getString(key);
+        if (sub == "set") {
+            const int64_t v = parseInt(trim(rest), "value", INT32_MIN, INT32_MAX);
+            if (!kv.setInt(key, static_cast<int32_t>(v))) fail("the store refused the write; see log");
+            return v;
+        }
+        if (sub == "sets") {
+            if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+            if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+            if (!kv.setString(key, rest)) fail("the store refused the write; see log");
+            return std::string(rest);
+        }
+        fail("kv takes get, gets, set or sets");
+    }
+    if (cmd == "log") {
+        Json a = Json::array();
+        for (auto& l : w.log().since(logCursor_, &logCursor_)) a.push_back(l);
+        return a;
+    }
+    if (cmd == "events") return eventsSince ? eventsSince() : Json::array();
+    fail(fmt::format("unknown command '{}'; try help", cmd));
+}
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/core/type_info.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace eng {
+class World;
+}
+
+namespace app {
+
+// The headless command console: one command per line in, one JSON line out,
+// {"ok":true,"value":...} or {"ok":false,"error":"..."}. Outside tests drive the game through it,
+// so its words are stable; `help` lists them.
+class Console {
+public:
+    explicit Console(eng::World& world);
+
+    // Runs one command line and returns the JSON answer (without a newline).
+    std::string execute(std::string_view line);
+    // Reads lines until end of input or `quit`, answering each on `out`.
+    void run(std::istream& in, std::ostream& out);
+    bool quitRequested() const { return quit_; }
+
+    // Analytics reports since the last call, as a JSON array (the services fill it in).
+    std::function<eng::Json()> eventsSince;
+
+private:
+    eng::Json dispatch(std::string_view cmd, std::string_view rest);
+
+    eng::World& world_;        // the game being driven
+    uint64_t logCursor_ = 0;   // log lines already returned by `log`
+    bool quit_ = false;
+};
+
+} // namespace app

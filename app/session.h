@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;          // no window, no sound device
+    bool console = false;           // read commands from standard input
+    int64_t frames = -1;            // headless: run this many frames, then exit
+    uint64_t seed = 0;              // 0: seeded from the clock
+    bool seedGiven = false;
+    std::string profile;            // store path; "" = the user's data folder; ":memory:" for tests
+    std::string content;            // content folder; "" = found beside the executable
+    std::string logFile;            // copy the log here
+    bool logStderr = false;         // copy the log to stderr
+    std::string lang;               // system language override ("ru", "ar", ...)
+    std::string scene = "firstScene"; // scene loaded at start
+};
+
+// The language of the system: LC_ALL, then LC_MESSAGES, then LANG ("ru_RU.UTF-8" gives "ru");
+// "en" when none is set or it is "C" / "POSIX".
+std::string systemLanguage();
+// The content folder: `given` when set, else content/ beside the executable, else the installed
+// share/broadside/content, else the source tree's (a build that was never installed).
+std::string findContent(const std::string& given, std::string* error);
+// The default profile path: profile.db in the user's data folder.
+std::string defaultProfilePath();
+
+// Everything one running game owns: log, store, component types and the world. Tests build one
+// directly; two can run side by side.
+class Session {
+public:
+    // Opens the store and creates the world; `error` explains a failure (content folder missing).
+    static std::unique_ptr<Session> create(const Options& options, std::string* error);
+
+    eng::Log& log() { return *log_; }
+    eng::KeyValueStore& store() { return *store_; }
+    eng::World& world() { return *world_; }
+    const Options& options() const { return options_; }
+    bool storeIsTemporary() const { return storeIsTemporary_; }
+
+private:
+    Options options_;
+    std::unique_ptr<eng::Log> log_;
+    std::unique_ptr<eng::KeyValueStore> store_;
+    std::unique_ptr<eng::TypeRegistry> types_;
+    std::unique_ptr<eng::World> world_;
+    bool storeIsTemporary_ = false; // the profile could not be opened; progress is not being saved
+};
+
+} // namespace app

@@ -1,0 +1,32 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void AudioSource::describe(Describer<AudioSource>& d) {
+    d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("loop", &AudioSource::loop);
+    d.field("playOnCreate", &AudioSource::playOnCreate);
+    d.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop);
+}
+
+void AudioSource::onCreate() {
+    if (playOnCreate) Play();
+}
+
+void AudioSource::Play() {
+    AudioState& audio = world().audio();
+    ++playCount_;
+    ++audio.playsRequested;
+    lastVolume_ = std::clamp(volume, 0.f, 1.f) * std::clamp(audio.globalVolume, 0.f, 1.f);
+    if (audio.sink && !clip.empty()) audio.sink->play(clip, lastVolume_, loop, uid());
+}
+
+void AudioSource::Stop() {
+    if (AudioSink* sink = world().audio().sink) sink->stop(uid());
+}
+
+} // namespace eng

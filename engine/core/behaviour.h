@@ -1,0 +1,45 @@
+#pragma once
+#include "engine/core/component.h"
+
+#include <cstdint>
+
+namespace eng {
+
+// A component with callbacks. The world calls them in the order documented in world.h:
+//  onCreate      at once when the behaviour comes into being (template copy, scene load, added at run
+//                time); deferred to the first activation when its object starts inactive;
+//  onEnable      after onCreate and on every later (re)activation; onDisable on the way back;
+//  onFirstFrame  once, before the first onFrame, never in the frame in which it was created;
+//  onFrame       every frame; onPhysicsStep every fixed step (only after onFirstFrame has run);
+//  onTriggerContact when a collider of its object, or one under its object's rigid body, begins to
+//                touch another and one of the two is a trigger (also only after onFirstFrame);
+//  onVisible / onInvisible when its object's mesh renderer enters / leaves the main camera's view.
+class Behaviour : public Component {
+public:
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onFirstFrame() {}
+    virtual void onFrame() {}
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerContact(GameObject& other) { (void)other; }
+    virtual void onVisible() {}
+    virtual void onInvisible() {}
+
+    // Destroys this behaviour (not its object); no callback of it runs after this.
+    void removeSelf();
+
+    bool isBehaviour() const override { return true; }
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool created_ = false;       // onCreate has run
+    bool started_ = false;       // onFirstFrame has run
+    bool enableNotified_ = false; // onEnable delivered and not yet undone by onDisable
+    uint64_t createdFrame = 0;   // frame number in which onCreate ran; first frame waits for a later one
+};
+
+} // namespace eng

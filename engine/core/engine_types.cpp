@@ -1,0 +1,30 @@
+#include "engine/audio/audio_source.h"
+#include "engine/core/type_registry.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/scene_visuals.h"
+#include "engine/ui/widgets.h"
+
+namespace eng {
+
+void registerEngineTypes(TypeRegistry& r) {
+    r.add<Rigidbody>();
+    r.add<SphereCollider>();
+    r.add<CylinderCollider>();
+    r.add<BoxCollider>();
+    r.add<Camera>();
+    r.add<MeshRenderer>();
+    r.add<SpriteRenderer>();
+    r.add<TextMesh>();
+    r.add<Canvas>();
+    r.add<UiRect>();
+    r.add<Label>();
+    r.add<Image>();
+    r.add<Button>();
+    r.add<InputField>();
+    r.add<Animator>();
+    r.add<AudioSource>();
+}
+
+} // namespace eng

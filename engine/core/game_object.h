@@ -1,0 +1,128 @@
+#pragma once
+#include "engine/core/behaviour.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class World;
+
+// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
+class GameObject {
+public:
+    GameObject(World& world, ObjectId id, uint64_t creationOrder);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name);
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+    int layer() const { return layer_; }
+    void setLayer(int layer); // clamped to 0..31
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    bool destroyed() const { return destroyed_; }
+    bool survivesSceneLoad() const { return survive_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    ObjectRef ref() const;
+    ObjectId id() const { return id_; }
+    World& world() const { return world_; }
+    uint64_t creationOrder() const { return creationOrder_; }
+
+    // First live component of type T (or derived from it); nullptr if none.
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object's and every live descendant's components of type T, depth first in child order.
+    template <class T>
+    std::vector<T*> getComponentsInChildren() const {
+        std::vector<T*> out;
+        collectInChildren(out);
+        return out;
+    }
+    Component* getComponent(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Adds a component; a behaviour's onCreate (and onEnable) runs before this returns when the object
+    // is active in the hierarchy.
+    template <class T>
+    T* addComponent() {
+        auto c = std::make_unique<T>();
+        T* raw = c.get();
+        attach(std::move(c), T::kTypeName, true);
+        return raw;
+    }
+    Component* addComponent(std::string_view typeName); // nullptr for an unknown type
+
+    // Direct child by name (first in order), absent if none.
+    ObjectRef child(std::string_view name) const;
+    // Descendant by slash-separated path of names ("Body/Hull/Sail").
+    ObjectRef findPath(std::string_view path) const;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    template <class T>
+    void collectInChildren(std::vector<T*>& out) const;
+    // Attaches without running callbacks when runCreate is false (templates and scenes run them once
+    // the whole tree exists).
+    Component* attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate);
+
+    World& world_;                 // the owning world
+    ObjectId id_;                  // this object's slot
+    uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists
+    std::string name_ = "Object";
+    std::string tag_ = "Untagged";
+    int layer_ = 0;                // 0..31
+    bool activeSelf_ = true;
+    bool destroyed_ = false;       // marked; handles already read absent
+    bool survive_ = false;         // stays across scene loads
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_; // in order of addition
+};
+
+template <class T>
+void GameObject::collectInChildren(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const ObjectRef& ch : transform_.children_)
+        if (GameObject* g = ch.get()) g->collectInChildren(out);
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+
+template <class T>
+CompRef<T>::CompRef(T* component) {
+    if (component) assign(component->objectRef(), component->uid());
+}
+
+} // namespace eng

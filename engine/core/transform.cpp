@@ -1,0 +1,141 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+float wrap360(float deg) {
+    float r = std::fmod(deg, 360.f);
+    if (r < 0.f) r += 360.f;
+    if (r >= 360.f) r -= 360.f; // fmod of a tiny negative can round up to exactly 360
+    return r;
+}
+
+// Tiny drift from quaternion round trips (359.99998) reads as the whole angle it stands for.
+float tidy(float deg) {
+    const float r = wrap360(deg);
+    const float nearest = std::round(r * 1e4f) / 1e4f;
+    return nearest >= 360.f ? 0.f : nearest;
+}
+
+} // namespace
+
+glm::quat Transform::fromEuler(glm::vec3 d) {
+    const glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz); // roll, then pitch, then yaw
+}
+
+glm::vec3 Transform::toEuler(glm::quat q) {
+    const glm::vec3 f = q * glm::vec3(0, 0, 1);
+    const glm::vec3 r = q * glm::vec3(1, 0, 0);
+    const glm::vec3 u = q * glm::vec3(0, 1, 0);
+    const float sinPitch = glm::clamp(-f.y, -1.f, 1.f);
+    const float pitch = std::asin(sinPitch);
+    float yaw = 0.f;
+    float roll = 0.f;
+    if (std::fabs(sinPitch) < 0.99999f) {
+        yaw = std::atan2(f.x, f.z);
+        roll = std::atan2(r.y, u.y);
+    } else {
+        // Looking straight up or down: yaw and roll share one axis; put it all in yaw.
+        yaw = std::atan2(-r.z, r.x);
+    }
+    return {tidy(glm::degrees(pitch)), tidy(glm::degrees(yaw)), tidy(glm::degrees(roll))};
+}
+
+void Transform::setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+
+glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
+
+void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = fromEuler(degrees); }
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1.f), localScale_);
+    if (GameObject* p = parent_.get()) return p->transform().localToWorld() * m;
+    return m;
+}
+
+glm::vec3 Transform::position() const {
+    if (GameObject* p = parent_.get()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition_, 1.f));
+    return localPosition_;
+}
+
+glm::quat Transform::rotation() const {
+    if (GameObject* p = parent_.get()) return glm::normalize(p->transform().rotation() * localRotation_);
+    return localRotation_;
+}
+
+glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
+
+glm::vec3 Transform::lossyScale() const {
+    if (GameObject* p = parent_.get()) return p->transform().lossyScale() * localScale_;
+    return localScale_;
+}
+
+void Transform::setPosition(glm::vec3 world) {
+    if (GameObject* p = parent_.get()) {
+        localPosition_ = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.f));
+        return;
+    }
+    localPosition_ = world;
+}
+
+void Transform::setRotation(glm::quat world) {
+    if (GameObject* p = parent_.get()) {
+        localRotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
+        return;
+    }
+    localRotation_ = glm::normalize(world);
+}
+
+void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(fromEuler(degrees)); }
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+void Transform::translateSelf(glm::vec3 delta) { setPosition(position() + rotation() * delta); }
+
+void Transform::rotateSelf(glm::vec3 degrees) { localRotation_ = glm::normalize(localRotation_ * fromEuler(degrees)); }
+
+bool Transform::setParent(ObjectRef newParent, bool keepWorld) {
+    GameObject* np = newParent.get();
+    // Refuse a parent inside our own subtree: it would make a loop.
+    for (GameObject* a = np; a; a = a->transform().parent_.get())
+        if (a == &owner_) return false;
+    const bool wasActive = owner_.activeInHierarchy();
+    const glm::vec3 worldPos = position();
+    const glm::quat worldRot = rotation();
+    const glm::vec3 worldScale = lossyScale();
+    if (GameObject* old = parent_.get()) {
+        auto& siblings = old->transform().children_;
+        std::erase(siblings, owner_.ref());
+    }
+    parent_ = np ? newParent : ObjectRef();
+    if (np) np->transform().children_.push_back(owner_.ref());
+    if (keepWorld) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        const glm::vec3 ps = np ? np->transform().lossyScale() : glm::vec3(1.f);
+        for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0.f ? worldScale[i] / ps[i] : worldScale[i];
+    }
+    const bool nowActive = owner_.activeInHierarchy();
+    if (wasActive != nowActive) owner_.world().onActiveChanged(owner_, nowActive);
+    return true;
+}
+
+glm::vec3 positionOf(ObjectRef object) {
+    GameObject* g = object.get();
+    return g ? g->transform().position() : glm::vec3(0.f);
+}
+
+} // namespace eng

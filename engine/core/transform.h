@@ -1,0 +1,70 @@
+#pragma once
+#include "engine/core/handle.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+namespace eng {
+
+class GameObject;
+
+// Position, rotation and scale relative to the parent. Axes: y up; a heading (yaw) of 0 faces +z and
+// 90 faces +x; at heading 0 the object's right axis is +x. Euler angles are degrees (pitch x, yaw y,
+// roll z), applied roll first, then pitch, then yaw; angles read back lie in [0, 360).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    glm::vec3 localEulerAngles() const;
+    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalRotation(glm::quat q);
+    void setLocalEulerAngles(glm::vec3 degrees);
+    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+
+    glm::vec3 position() const; // world
+    glm::quat rotation() const; // world
+    glm::vec3 eulerAngles() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(glm::vec3 world);
+    void setRotation(glm::quat world);
+    void setEulerAngles(glm::vec3 degrees);
+
+    glm::vec3 forward() const; // world +z of this object
+    glm::vec3 right() const;   // world +x of this object
+    glm::vec3 up() const;      // world +y of this object
+    glm::mat4 localToWorld() const;
+
+    // Moves by `delta` expressed in this object's own axes (world units, scale not applied).
+    void translateSelf(glm::vec3 delta);
+    // Turns by Euler degrees about the object's own axes.
+    void rotateSelf(glm::vec3 degrees);
+
+    ObjectRef parent() const { return parent_; }
+    const std::vector<ObjectRef>& children() const { return children_; } // ordered, live only
+    // New parent (empty = top level), appended last among its children. With keepWorld the world
+    // position and rotation stay; otherwise the local values stay. A parent inside this object's own
+    // subtree is refused.
+    bool setParent(ObjectRef newParent, bool keepWorld = true);
+
+    static glm::quat fromEuler(glm::vec3 degrees);
+    static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject& owner_;                  // the object this transform belongs to
+    glm::vec3 localPosition_{0.f};       // world units, in the parent's frame
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1.f};
+    ObjectRef parent_;                   // empty at top level
+    std::vector<ObjectRef> children_;    // in order; destroyed children are removed at once
+};
+
+// The world position of an object that may be absent; origin when it is.
+glm::vec3 positionOf(ObjectRef object);
+
+} // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+#include "engine/core/type_info.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// Every component type the content may name, with its fields and operations. Filled once at start-up
+// by explicit registration calls (engine types, then game types); read-only afterwards, so several
+// worlds may share one registry.
+class TypeRegistry {
+public:
+    // T provides `static constexpr const char* kTypeName` and `static void describe(Describer<T>&)`.
+    template <class T>
+    void add() {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = T::kTypeName;
+        info->make = [] { return std::make_unique<T>(); };
+        Describer<T> d(*info);
+        T::describe(d);
+        types_[info->name] = std::move(info);
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_; // by type name
+};
+
+// Registers the engine's own components (renderers, interface widgets, colliders, ...).
+void registerEngineTypes(TypeRegistry& registry);
+
+} // namespace eng

@@ -1,0 +1,534 @@
+#include "engine/core/world.h"
+
+#include "engine/core/field_access.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/store/key_value_store.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldConfig config)
+    : types_(types),
+      store_(store),
+      log_(log),
+      config_(std::move(config)),
+      templates_(types, config_.contentDir),
+      random_(config_.seed) {}
+
+World::~World() {
+    // Destroy everything while the world is still whole: components may look at it on the way out.
+    for (auto& s : slots_)
+        if (s.object) s.object->destroyed_ = true;
+    graveyard_.clear();
+    for (auto& s : slots_) s.object.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::resolve(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+GameObject& World::newObject(std::string name) {
+    uint32_t index = 0;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.object = std::make_unique<GameObject>(*this, ObjectId{index, s.generation}, ++creationCounter_);
+    GameObject& g = *s.object;
+    g.name_ = std::move(name);
+    indexAdd(byName_, g.name_, g);
+    indexAdd(byTag_, g.tag_, g);
+    ++liveObjects_;
+    return g;
+}
+
+ObjectRef World::createObject(std::string name, ObjectRef parent) {
+    GameObject& g = newObject(std::move(name));
+    if (parent) g.transform().setParent(parent, false);
+    return g.ref();
+}
+
+void World::indexAdd(Index& index, const std::string& key, GameObject& object) {
+    auto& list = index[key];
+    // Objects are created in increasing order, so a new one goes last; a renamed one goes in its place.
+    if (list.empty() || list.back()->creationOrder() < object.creationOrder()) {
+        list.push_back(object.ref());
+        return;
+    }
+    auto at = std::lower_bound(list.begin(), list.end(), object.creationOrder(),
+                               [](const ObjectRef& r, uint64_t order) { return r->creationOrder() < order; });
+    list.insert(at, object.ref());
+}
+
+void World::indexRemove(Index& index, const std::string& key, GameObject& object) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    std::erase(it->second, object.ref());
+    if (it->second.empty()) index.erase(it);
+}
+
+void World::onRenamed(GameObject& object, const std::string& oldName) {
+    indexRemove(byName_, oldName, object);
+    indexAdd(byName_, object.name(), object);
+}
+
+void World::onRetagged(GameObject& object, const std::string& oldTag) {
+    indexRemove(byTag_, oldTag, object);
+    indexAdd(byTag_, object.tag(), object);
+}
+
+ObjectRef World::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return {};
+    for (const ObjectRef& r : it->second)
+        if (GameObject* g = r.get(); g && g->activeInHierarchy()) return r;
+    return {};
+}
+
+std::vector<ObjectRef> World::findAllWithTag(std::string_view tag) const {
+    std::vector<ObjectRef> out;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (const ObjectRef& r : it->second)
+        if (GameObject* g = r.get(); g && g->activeInHierarchy()) out.push_back(r);
+    return out;
+}
+
+size_t World::countWithTag(std::string_view tag) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return 0;
+    size_t n = 0;
+    for (const ObjectRef& r : it->second)
+        if (GameObject* g = r.get(); g && g->activeInHierarchy()) ++n;
+    return n;
+}
+
+std::vector<ObjectRef> World::allObjects() const {
+    std::vector<ObjectRef> out = allObjectsIncludingInactive();
+    std::erase_if(out, [](const ObjectRef& r) { return !r->activeInHierarchy(); });
+    return out;
+}
+
+std::vector<ObjectRef> World::allObjectsIncludingInactive() const {
+    std::vector<GameObject*> live;
+    for (const auto& s : slots_)
+        if (s.object && !s.object->destroyed_) live.push_back(s.object.get());
+    std::sort(live.begin(), live.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creationOrder() < b->creationOrder(); });
+    std::vector<ObjectRef> out;
+    out.reserve(live.size());
+    for (GameObject* g : live) out.push_back(g->ref());
+    return out;
+}
+
+ObjectRef World::mainCamera() const {
+    auto it = byTag_.find("MainCamera");
+    if (it == byTag_.end()) return {};
+    for (const ObjectRef& r : it->second)
+        if (GameObject* g = r.get(); g && g->activeInHierarchy() && g->getComponent<Camera>()) return r;
+    return {};
+}
+
+void World::keepAcrossScenes(ObjectRef object) {
+    GameObject* g = object.get();
+    if (!g) return;
+    // Only a top-level object can outlive its scene; a child would lose its parent.
+    if (g->transform().parent()) g->transform().setParent({}, true);
+    g->survive_ = true;
+}
+
+// ---------------------------------------------------------------- components and lifecycle
+
+void World::onAttached(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
+    if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) renderers_.push_back(mr);
+}
+
+bool World::callable(Behaviour* b) const {
+    return !b->destroyed_ && b->created_ && b->enabled_ && b->owner_->activeInHierarchy();
+}
+
+bool World::startedAndActive(Behaviour* b) const { return b->started_ && callable(b); }
+
+void World::runCreate(GameObject& root) {
+    if (root.destroyed_ || !root.activeInHierarchy()) return;
+    // Index loops: a callback may add components or children; those run their own creation.
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(root.components_[i].get());
+        if (!b || b->destroyed_ || b->created_) continue;
+        b->created_ = true;
+        b->createdFrame = time_.frameCount;
+        b->onCreate();
+        if (!b->destroyed_ && b->enabled_ && root.activeInHierarchy() && !b->enableNotified_) {
+            b->enableNotified_ = true;
+            b->onEnable();
+        }
+    }
+    const std::vector<ObjectRef> kids = root.transform().children();
+    for (const ObjectRef& k : kids)
+        if (GameObject* g = k.get()) runCreate(*g);
+}
+
+void World::onActiveChanged(GameObject& object, bool nowActive) {
+    if (nowActive) {
+        // Creation was deferred for behaviours on inactive objects; it happens on first activation.
+        runCreate(object);
+        std::vector<GameObject*> stack{&object};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            if (!g->activeInHierarchy()) continue;
+            for (size_t i = 0; i < g->components_.size(); ++i) {
+                auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+                if (b && b->created_ && !b->destroyed_ && b->enabled_ && !b->enableNotified_) {
+                    b->enableNotified_ = true;
+                    b->onEnable();
+                }
+            }
+            for (const ObjectRef& k : g->transform().children())
+                if (GameObject* c = k.get()) stack.push_back(c);
+        }
+        return;
+    }
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            if (b && b->enableNotified_ && !b->destroyed_) {
+                b->enableNotified_ = false;
+                b->onDisable();
+            }
+        }
+        for (const ObjectRef& k : g->transform().children())
+            if (GameObject* c = k.get()) stack.push_back(c);
+    }
+}
+
+void World::onComponentEnabled(Component& c, bool nowEnabled) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b || !b->created_ || !c.owner_->activeInHierarchy()) return;
+    if (nowEnabled && !b->enableNotified_) {
+        b->enableNotified_ = true;
+        b->onEnable();
+    } else if (!nowEnabled && b->enableNotified_) {
+        b->enableNotified_ = false;
+        b->onDisable();
+    }
+}
+
+// ---------------------------------------------------------------- templates and scenes
+
+ObjectRef World::build(const ObjectNode& node, ObjectRef parent,
+                       std::vector<std::pair<Component*, const ComponentNode*>>& made) {
+    GameObject& g = newObject(node.name);
+    g.setTag(node.tag);
+    g.layer_ = node.layer;
+    g.activeSelf_ = node.active;
+    g.survive_ = node.survive;
+    if (parent) g.transform().setParent(parent, false);
+    g.transform().localPosition_ = node.position;
+    g.transform().localRotation_ = Transform::fromEuler(node.euler);
+    g.transform().localScale_ = node.scale;
+    for (const auto& cn : node.components) {
+        Component* c = g.attach(cn.type->make(), cn.type->name, false);
+        c->enabled_ = cn.enabled;
+        made.emplace_back(c, &cn);
+    }
+    const ObjectRef self = g.ref();
+    for (const auto& child : node.children) build(child, self, made);
+    return self;
+}
+
+bool World::applyValues(ObjectRef unitRoot, const std::vector<ObjectRef>& sceneRoots,
+                        std::vector<std::pair<Component*, const ComponentNode*>>& made, std::string* error) {
+    // Compiled references are child-index paths from the copy's root (or, in a scene, from the list
+    // of top-level objects), so each copy's references point into that copy.
+    const RefResolver resolve = [&](const Json& v, ObjectRef* out, std::string* err) {
+        if (!v.is_object() || !v.contains("$path")) {
+            *err = "reference was not compiled";
+            return false;
+        }
+        const Json& path = v["$path"];
+        ObjectRef at = unitRoot;
+        size_t i = 0;
+        if (!sceneRoots.empty()) {
+            if (path.empty()) {
+                *err = "empty scene reference";
+                return false;
+            }
+            const int64_t top = path[0].get<int64_t>();
+            if (top < 0 || static_cast<size_t>(top) >= sceneRoots.size()) {
+                *err = "reference outside the scene";
+                return false;
+            }
+            at = sceneRoots[static_cast<size_t>(top)];
+            i = 1;
+        }
+        for (; i < path.size(); ++i) {
+            GameObject* g = at.get();
+            const int64_t k = path[i].get<int64_t>();
+            if (!g || k < 0 || static_cast<size_t>(k) >= g->transform().children().size()) {
+                *err = "reference outside the copied tree";
+                return false;
+            }
+            at = g->transform().children()[static_cast<size_t>(k)];
+        }
+        *out = at;
+        return true;
+    };
+    for (auto& [component, node] : made)
+        for (const auto& fv : node->values) {
+            std::string e;
+            if (!writeField(*component, *fv.field, fv.value, resolve, &e)) {
+                *error = fmt::format("object '{}' component '{}' field '{}': {}", component->object().name(),
+                                     node->type->name, fv.field->name, e);
+                return false;
+            }
+        }
+    return true;
+}
+
+ObjectRef World::instantiateNode(const ObjectNode& node, const std::string& label, ObjectRef parent,
+                                 const glm::vec3* position, const glm::quat* rotation) {
+    std::vector<std::pair<Component*, const ComponentNode*>> made;
+    const ObjectRef root = build(node, parent, made);
+    std::string error;
+    if (!applyValues(root, {}, made, &error)) {
+        log_.line(fmt::format("{}: {}", label, error));
+        markDestroyed(*root.get());
+        return {};
+    }
+    Transform& t = root->transform();
+    if (position) t.localPosition_ = *position;
+    if (rotation) t.localRotation_ = glm::normalize(*rotation);
+    runCreate(*root.get());
+    return root;
+}
+
+ObjectRef World::instantiate(const TemplateRef& tr, glm::vec3 position, glm::quat rotation, ObjectRef parent) {
+    std::string error;
+    const ObjectNode* node = templates_.findTemplate(tr.name, &error);
+    if (!node) {
+        log_.line(fmt::format("cannot copy template '{}': {}", tr.name, error));
+        return {};
+    }
+    // Position and rotation are world values for a top-level copy; under a parent they are taken
+    // as world values too and converted, as a copy made "at a point" expects.
+    ObjectRef r = instantiateNode(*node, "templates/" + tr.name, {}, &position, &rotation);
+    if (r && parent) r->transform().setParent(parent, true);
+    return r;
+}
+
+ObjectRef World::instantiate(const TemplateRef& tr, glm::vec3 position, ObjectRef parent) {
+    std::string error;
+    const ObjectNode* node = templates_.findTemplate(tr.name, &error);
+    if (!node) {
+        log_.line(fmt::format("cannot copy template '{}': {}", tr.name, error));
+        return {};
+    }
+    const glm::quat rot = Transform::fromEuler(node->euler);
+    return instantiate(tr, position, rot, parent);
+}
+
+ObjectRef World::instantiate(const TemplateRef& tr, ObjectRef parent) {
+    std::string error;
+    const ObjectNode* node = templates_.findTemplate(tr.name, &error);
+    if (!node) {
+        log_.line(fmt::format("cannot copy template '{}': {}", tr.name, error));
+        return {};
+    }
+    return instantiateNode(*node, "templates/" + tr.name, parent, nullptr, nullptr);
+}
+
+bool World::loadScene(std::string_view name) {
+    if (!templates_.sceneExists(name)) {
+        log_.line(fmt::format("no scene named '{}'; staying in '{}'", name, sceneName_));
+        return false;
+    }
+    pendingScene_ = std::string(name);
+    return true;
+}
+
+bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
+    std::string error;
+    auto scene = templates_.loadScene(name, &error);
+    if (!scene) {
+        log_.line(fmt::format("cannot load scene '{}': {}; staying in '{}'", name, error, sceneName_));
+        if (errorOut) *errorOut = error;
+        return false;
+    }
+    // Everything of the old scene goes, except objects marked to survive.
+    for (auto& s : slots_)
+        if (s.object && !s.object->destroyed_ && !s.object->survive_ && !s.object->transform().parent())
+            markDestroyed(*s.object);
+    sweep();
+    sceneName_ = std::string(name);
+    ++scenesLoaded_;
+
+    std::vector<std::pair<Component*, const ComponentNode*>> made;
+    std::vector<ObjectRef> roots;
+    for (const auto& node : scene->children) roots.push_back(build(node, {}, made));
+    if (!applyValues({}, roots, made, &error)) {
+        // The compiler has checked every reference, so this only fires on an engine fault; say so
+        // rather than run a half-wired scene.
+        log_.line(fmt::format("scene '{}': {}", name, error));
+        if (errorOut) *errorOut = error;
+    }
+    for (const ObjectRef& r : roots)
+        if (GameObject* g = r.get()) runCreate(*g);
+    store_.checkpoint(); // a quiet moment: fold the write-ahead log now, not mid-battle
+    return true;
+}
+
+void World::changeScene() {
+    if (pendingScene_.empty()) return;
+    const std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadSceneNow(name);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::markDestroyed(GameObject& object) {
+    if (object.destroyed_) return;
+    // Children first, while their handles still resolve.
+    const std::vector<ObjectRef> kids = object.transform().children();
+    for (const ObjectRef& k : kids)
+        if (GameObject* g = k.get()) markDestroyed(*g);
+    if (GameObject* p = object.transform().parent().get()) std::erase(p->transform().children_, object.ref());
+    indexRemove(byName_, object.name_, object);
+    indexRemove(byTag_, object.tag_, object);
+    object.destroyed_ = true;
+    for (auto& c : object.components_) c->destroyed_ = true;
+    Slot& s = slots_[object.id_.index];
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1; // 0 never names a live object
+    graveyard_.push_back(std::move(s.object));
+    pendingFree_.push_back(object.id_.index);
+    --liveObjects_;
+}
+
+void World::destroy(ObjectRef object, float delaySeconds) {
+    GameObject* g = object.get();
+    if (!g) return;
+    if (delaySeconds > 0.f) {
+        delayed_.push_back({object, delaySeconds});
+        return;
+    }
+    markDestroyed(*g);
+}
+
+void World::destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    component->destroyed_ = true;
+    componentSweep_.push_back(component->objectRef());
+}
+
+void World::runDelayedDestroys() {
+    for (size_t i = 0; i < delayed_.size();) {
+        DelayedDestroy& d = delayed_[i];
+        d.remaining -= time_.frame;
+        if (!d.object) {
+            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (d.remaining <= 0.f) {
+            const ObjectRef o = d.object;
+            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+            destroy(o);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void World::sweep() {
+    // Drop dead entries from the call lists first, while their memory is still there to look at.
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+    std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
+    std::erase_if(renderers_, [](MeshRenderer* r) { return r->destroyed_; });
+    for (const ObjectRef& r : componentSweep_)
+        if (GameObject* g = r.get())
+            std::erase_if(g->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    componentSweep_.clear();
+    graveyard_.clear();
+    for (uint32_t i : pendingFree_) freeSlots_.push_back(i);
+    pendingFree_.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::frame(float dt) {
+    if (!(dt >= 0.f) || !std::isfinite(dt)) dt = 0.f;
+    ++time_.frameCount;
+    time_.frame = dt;
+    time_.sinceStart += dt;
+
+    // 2. fixed steps; time beyond the cap is dropped rather than owed
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= time_.step && steps < time_.maxStepsPerFrame) {
+        accumulator_ -= time_.step;
+        ++steps;
+        physicsStep();
+    }
+    if (steps == time_.maxStepsPerFrame && accumulator_ >= time_.step) accumulator_ = 0.0;
+    if (accumulator_ < 0.0) accumulator_ = 0.0;
+
+    runFirstFrames();  // 3
+    runFrames();       // 4
+    runDelayedDestroys(); // 5
+    updateVisibility();   // 6
+    sweep();              // 7
+    changeScene();        // 8
+    input_.endFrame();
+    log_.flush();
+    if (onRender) onRender(*this); // 9
+}
+
+void World::physicsStep() {
+    time_.inPhysicsStep = true;
+    ++time_.stepCount;
+    input_.beginStep();
+    const size_t n = behaviours_.size(); // behaviours added during the step start later anyway
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (startedAndActive(b)) b->onPhysicsStep();
+    }
+    dispatchContacts();
+    input_.endStep();
+    time_.inPhysicsStep = false;
+}
+
+void World::runFirstFrames() {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ || !callable(b) || b->createdFrame >= time_.frameCount) continue;
+        b->started_ = true;
+        b->onFirstFrame();
+    }
+}
+
+void World::runFrames() {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (startedAndActive(b)) b->onFrame();
+    }
+}
+
+} // namespace eng

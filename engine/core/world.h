@@ -1,0 +1,234 @@
+#pragma once
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/template_library.h"
+#include "engine/core/time.h"
+#include "engine/core/type_registry.h"
+#include "engine/input/input.h"
+#include "engine/physics/collision_world.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class KeyValueStore;
+class Collider;
+class MeshRenderer;
+class AudioSource;
+
+struct WorldConfig {
+    std::string contentDir;      // root of content/ (scenes/, templates/)
+    uint64_t seed = 1;           // random seed
+    std::string language = "en"; // system language, two letters ("ru", "ar", "fr", "vi", "pt", ...)
+    float viewAspect = 16.f / 9.f; // width / height of the view, for what the main camera sees
+};
+
+struct RaycastHit {
+    ObjectRef object;          // the object carrying the collider that was hit
+    float distance = 0.f;      // from the ray's origin, world units
+    glm::vec3 point{0.f};      // world position of the hit
+};
+
+// Where sounds go. The window build plays them through SDL2_mixer; headless builds keep none.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual void play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) = 0;
+    virtual void stop(uint64_t sourceUid) = 0;
+};
+
+struct AudioState {
+    float globalVolume = 1.f;      // 0 mutes everything; multiplies every source's volume
+    AudioSink* sink = nullptr;     // null: silent
+    uint64_t playsRequested = 0;   // every play() since start, heard or not (tests, console)
+};
+
+// The live scene tree with the clocks and services its behaviours use. One per game; tests may run
+// several side by side. The frame, in order (frame()):
+//   1. input: edges queued since the last frame wait for the next physics step;
+//   2. fixed physics steps of `time.step` seconds from an accumulator (at most maxStepsPerFrame):
+//      each step runs onPhysicsStep of started behaviours, then collision: solid push-out of rigid
+//      bodies, then trigger contacts dispatched to both sides;
+//   3. first frames: onFirstFrame of behaviours created in an earlier frame that have not started;
+//   4. every-frame calls: onFrame of started behaviours, in creation order;
+//   5. delayed destroys whose time has come;
+//   6. visibility: mesh renderers entering or leaving the main camera's view notify their object;
+//   7. sweep: memory of everything destroyed this frame is freed;
+//   8. scene change, if one was requested: every object not marked to survive goes, the new scene's
+//      objects are created and their onCreate runs;
+//   9. render (the window build's hook; nothing headless).
+class World {
+public:
+    World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldConfig config);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects
+    ObjectRef createObject(std::string name, ObjectRef parent = {});
+    // Copies a template. The root goes to `position` / `rotation` (world, or local under `parent`);
+    // the overloads without them keep the template's own. Absent (with a log line) for a bad template.
+    ObjectRef instantiate(const TemplateRef& t, ObjectRef parent = {});
+    ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, ObjectRef parent = {});
+    ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, glm::quat rotation, ObjectRef parent = {});
+    // Marks the object and its children destroyed now (handles read absent, finds skip them, no
+    // callback runs on them again); memory goes at the end of the frame. With a delay, that happens
+    // once `delaySeconds` of frame time have passed.
+    void destroy(ObjectRef object, float delaySeconds = 0.f);
+    void destroy(Component* component);
+    void keepAcrossScenes(ObjectRef object); // the object (with its children) survives scene loads
+
+    // First active, live object with this name, in creation order.
+    ObjectRef find(std::string_view name) const;
+    template <class T>
+    T* findComponent(std::string_view objectName) const {
+        GameObject* g = find(objectName).get();
+        return g ? g->getComponent<T>() : nullptr;
+    }
+    // Every active, live object with this tag, in creation order.
+    std::vector<ObjectRef> findAllWithTag(std::string_view tag) const;
+    size_t countWithTag(std::string_view tag) const;
+    // Every active, live object, in creation order.
+    std::vector<ObjectRef> allObjects() const;
+    // Every live object, active or not, in creation order (console, diagnostics).
+    std::vector<ObjectRef> allObjectsIncludingInactive() const;
+    size_t liveObjectCount() const { return liveObjects_; }
+
+    // ---- scenes
+    // Requests a scene; it replaces the current one at the end of this frame. An unknown name is
+    // logged at once and the current scene stays.
+    bool loadScene(std::string_view name);
+    // Loads at once (start-up, tests). False with a log line (and `error`) when the scene is unknown or
+    // rejected; the current scene then stays.
+    bool loadSceneNow(std::string_view name, std::string* error = nullptr);
+    const std::string& sceneName() const { return sceneName_; }
+    bool sceneChangePending() const { return !pendingScene_.empty(); }
+    uint64_t scenesLoaded() const { return scenesLoaded_; }
+
+    // ---- the frame
+    void frame(float dt);
+    std::function<void(World&)> onRender; // window builds draw here
+
+    // ---- services
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    KeyValueStore& store() { return store_; }
+    const TypeRegistry& types() const { return types_; }
+    TemplateLibrary& templates() { return templates_; }
+    AudioState& audio() { return audio_; }
+    const std::string& language() const { return config_.language; }
+    const WorldConfig& config() const { return config_; }
+    void setViewAspect(float aspect) { config_.viewAspect = aspect > 0.01f ? aspect : config_.viewAspect; }
+
+    // The active object tagged "MainCamera" that carries a Camera (first in creation order).
+    ObjectRef mainCamera() const;
+
+    // Nearest solid collider hit on the layers in `layerMask` (triggers are skipped; a ray starting
+    // inside a collider does not hit it). Uses the colliders as of the last physics step.
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                      uint32_t layerMask = 0xffffffffu) const;
+
+    // Per-world services for game code (analytics, adverts), looked up by type. Not owned.
+    template <class S>
+    void setService(S* service) { services_[std::type_index(typeid(S))] = service; }
+    template <class S>
+    S* service() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // ---- used by the engine's own classes
+    GameObject* resolve(ObjectId id) const;
+    void onAttached(Component& c);               // a component was attached to an object
+    void runCreate(GameObject& root);            // onCreate / onEnable over a fresh subtree
+    void onActiveChanged(GameObject& object, bool nowActive);
+    void onComponentEnabled(Component& c, bool nowEnabled);
+    void onRenamed(GameObject& object, const std::string& oldName);
+    void onRetagged(GameObject& object, const std::string& oldTag);
+    uint64_t nextComponentUid() { return ++componentUid_; }
+
+private:
+    struct Slot {
+        std::unique_ptr<GameObject> object; // null while free
+        uint32_t generation = 1;            // bumped when the object is destroyed
+    };
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<ObjectRef>, StringHash, std::equal_to<>>;
+    struct DelayedDestroy {
+        ObjectRef object;     // to destroy
+        float remaining = 0;  // seconds of frame time left
+    };
+
+    GameObject& newObject(std::string name);
+    ObjectRef build(const ObjectNode& node, ObjectRef parent, std::vector<std::pair<Component*, const ComponentNode*>>& made);
+    bool applyValues(ObjectRef unitRoot, const std::vector<ObjectRef>& sceneRoots,
+                     std::vector<std::pair<Component*, const ComponentNode*>>& made, std::string* error);
+    ObjectRef instantiateNode(const ObjectNode& node, const std::string& label, ObjectRef parent,
+                              const glm::vec3* position, const glm::quat* rotation);
+    void markDestroyed(GameObject& object);
+    void indexAdd(Index& index, const std::string& key, GameObject& object);
+    void indexRemove(Index& index, const std::string& key, GameObject& object);
+    void physicsStep();
+    void dispatchContacts();
+    void runFirstFrames();
+    void runFrames();
+    void runDelayedDestroys();
+    void updateVisibility();
+    void sweep();
+    void changeScene();
+    bool callable(Behaviour* b) const;
+    bool startedAndActive(Behaviour* b) const;
+
+    const TypeRegistry& types_;  // component types
+    KeyValueStore& store_;       // the saved profile
+    Log& log_;                   // diagnostic lines
+    WorldConfig config_;
+    TemplateLibrary templates_;  // compiled content
+    Time time_;
+    Input input_;
+    Random random_;
+    AudioState audio_;
+    phys::CollisionWorld collision_;
+
+    std::vector<Slot> slots_;                         // object table; index = ObjectId::index
+    std::vector<uint32_t> freeSlots_;                 // reusable slots (after their sweep)
+    std::vector<uint32_t> pendingFree_;               // slots destroyed this frame
+    std::vector<std::unique_ptr<GameObject>> graveyard_; // destroyed this frame, freed at the sweep
+    std::vector<ObjectRef> componentSweep_;           // live objects that lost a component this frame
+    uint64_t creationCounter_ = 0;                    // orders objects by creation
+    uint64_t componentUid_ = 0;                       // last component uid handed out
+    size_t liveObjects_ = 0;
+    Index byName_;                                    // live objects by name, creation order
+    Index byTag_;                                     // live objects by tag, creation order
+    std::vector<Behaviour*> behaviours_;              // every behaviour in order of attachment
+    std::vector<Collider*> colliders_;                // every collider, for the physics step
+    std::vector<MeshRenderer*> renderers_;            // every mesh renderer, for visibility
+    std::vector<DelayedDestroy> delayed_;
+    double accumulator_ = 0.0;                        // physics time not yet stepped, seconds
+    std::string sceneName_;                           // current scene
+    std::string pendingScene_;                        // requested, loaded at the end of the frame
+    uint64_t scenesLoaded_ = 0;
+    std::unordered_map<std::type_index, void*> services_;
+
+    // Physics step scratch, kept to avoid allocation every step.
+    std::vector<phys::ColliderProxy> proxies_;
+    std::vector<Collider*> proxyOwners_;   // collider of each proxy; valid during the step only
+    std::vector<ObjectRef> proxyObjects_;  // object of each proxy; ray results outlive the step
+    std::vector<phys::ContactPair> begun_;
+    std::vector<phys::BodyPush> pushes_;
+};
+
+} // namespace eng

@@ -1,0 +1,143 @@
+// The world's side of collision: turning collider components into world-space proxies each physics
+// step, applying push-out to rigid bodies, dispatching trigger contacts, ray casts, and visibility.
+#include "engine/core/world.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+float absMax(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// The object whose Rigidbody carries this object's colliders: itself or its nearest ancestor with one.
+GameObject* bodyObject(GameObject& g) {
+    for (GameObject* a = &g; a; a = a->transform().parent().get())
+        if (a->getComponent<Rigidbody>()) return a;
+    return nullptr;
+}
+
+void deliver(GameObject* target, GameObject& other) {
+    if (!target || target->destroyed()) return;
+    // Copy the list: a handler may add or remove behaviours on this object.
+    const std::vector<Behaviour*> bs = target->getComponents<Behaviour>();
+    for (Behaviour* b : bs) {
+        if (target->destroyed() || other.destroyed()) return;
+        if (b->started() && b->activeAndEnabled()) b->onTriggerContact(other);
+    }
+}
+
+bool toProxy(Collider& c, phys::ColliderProxy& p) {
+    GameObject& g = c.object();
+    const Transform& t = g.transform();
+    const glm::vec3 s = t.lossyScale();
+    p.id = c.uid();
+    p.center = glm::vec3(t.localToWorld() * glm::vec4(c.center, 1.f));
+    p.rotation = t.rotation();
+    p.layer = static_cast<uint8_t>(g.layer());
+    p.trigger = c.isTrigger;
+    GameObject* body = bodyObject(g);
+    p.body = body ? body->getComponent<Rigidbody>()->uid() : 0;
+    if (auto* sc = dynamic_cast<SphereCollider*>(&c)) {
+        p.shape = phys::Shape::Sphere;
+        p.radius = sc->radius * std::max(absMax(s.x, s.y), std::fabs(s.z));
+    } else if (auto* cc = dynamic_cast<CylinderCollider*>(&c)) {
+        p.shape = phys::Shape::Cylinder;
+        p.radius = cc->radius * absMax(s.x, s.z);
+        p.height = cc->height * std::fabs(s.y);
+    } else if (auto* bc = dynamic_cast<BoxCollider*>(&c)) {
+        p.shape = phys::Shape::Box;
+        p.halfExtents = glm::abs(bc->size * s) * 0.5f;
+    } else {
+        return false;
+    }
+    return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
+}
+
+} // namespace
+
+void World::dispatchContacts() {
+    proxies_.clear();
+    proxyOwners_.clear();
+    proxyObjects_.clear();
+    for (Collider* c : colliders_) {
+        if (!c->activeAndEnabled()) continue;
+        phys::ColliderProxy p;
+        if (!toProxy(*c, p)) continue;
+        proxies_.push_back(p);
+        proxyOwners_.push_back(c);
+        proxyObjects_.push_back(c->objectRef());
+    }
+    begun_.clear();
+    pushes_.clear();
+    collision_.step(proxies_, begun_, pushes_);
+
+    // Push-out: each body's object moves by the separation the collision step worked out.
+    for (const phys::BodyPush& push : pushes_) {
+        for (size_t i = 0; i < proxies_.size(); ++i) {
+            if (proxies_[i].body != push.body) continue;
+            if (GameObject* body = bodyObject(proxyOwners_[i]->object())) {
+                Transform& t = body->transform();
+                t.setPosition(t.position() + push.offset);
+            }
+            break;
+        }
+    }
+
+    // Contacts: both colliders' objects, and each collider's rigid-body object when it is another one.
+    for (const phys::ContactPair& pair : begun_) {
+        Collider* a = proxyOwners_[pair.a];
+        Collider* b = proxyOwners_[pair.b];
+        if (a->destroyed() || b->destroyed()) continue;
+        GameObject& oa = a->object();
+        GameObject& ob = b->object();
+        GameObject* ra = bodyObject(oa);
+        GameObject* rb = bodyObject(ob);
+        deliver(&oa, ob);
+        if (ra && ra != &oa) deliver(ra, ob);
+        deliver(&ob, oa);
+        if (rb && rb != &ob) deliver(rb, oa);
+    }
+}
+
+std::optional<RaycastHit> World::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                         uint32_t layerMask) const {
+    auto hit = collision_.raycast(origin, direction, maxDistance, layerMask);
+    if (!hit || hit->proxy >= proxyObjects_.size()) return std::nullopt;
+    RaycastHit out;
+    out.object = proxyObjects_[hit->proxy];
+    out.distance = hit->distance;
+    out.point = hit->point;
+    return out;
+}
+
+void World::updateVisibility() {
+    GameObject* cam = mainCamera().get();
+    Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        MeshRenderer* r = renderers_[i];
+        if (r->destroyed()) continue;
+        bool now = false;
+        if (camera && r->activeAndEnabled()) {
+            const Transform& t = r->transform();
+            const glm::vec3 s = t.lossyScale();
+            const float radius = r->boundsRadius * std::max(absMax(s.x, s.y), std::fabs(s.z));
+            now = camera->sees(t.position(), radius, config_.viewAspect);
+        }
+        if (now == r->visible_) continue;
+        r->visible_ = now;
+        GameObject& g = r->object();
+        const std::vector<Behaviour*> bs = g.getComponents<Behaviour>();
+        for (Behaviour* b : bs) {
+            if (g.destroyed()) break;
+            if (!b->created() || !b->activeAndEnabled()) continue;
+            if (now) b->onVisible();
+            else b->onInvisible();
+        }
+    }
+}
+
+} // namespace eng

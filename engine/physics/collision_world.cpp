@@ -1,0 +1,222 @@
+#include "engine/physics/collision_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/physics/shapes.h"
+
+namespace eng::phys {
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool finite3(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+uint32_t layerBit(uint8_t layer) { return 1u << std::min<uint32_t>(layer, 31u); }
+
+// Narrows [enter, exit] to where the ray is inside the box; false if it never is.
+bool clipToBounds(const Aabb& b, glm::vec3 o, glm::vec3 d, float& enter, float& exit) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < b.min[i] || o[i] > b.max[i]) return false;
+            continue;
+        }
+        float t0 = (b.min[i] - o[i]) / d[i], t1 = (b.max[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        exit = std::min(exit, t1);
+        if (enter > exit) return false;
+    }
+    return true;
+}
+
+void translate(Aabb& b, glm::vec3 offset) {
+    b.min += offset;
+    b.max += offset;
+}
+
+} // namespace
+
+void CollisionWorld::setCellSize(float units) {
+    if (!std::isfinite(units) || !(units > 0.f)) return;
+    cellSize_ = std::clamp(units, 0.01f, 1e6f);
+}
+
+void CollisionWorld::step(std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun,
+                          std::vector<BodyPush>& pushes) {
+    if (proxies.size() > std::numeric_limits<uint32_t>::max() - 1)
+        throw std::length_error("CollisionWorld::step: more than 2^32 - 1 colliders");
+    begun.clear();
+    pushes.clear();
+    collectUsable(proxies);
+    pushOut(proxies, pushes);
+    findContacts(proxies, begun);
+    proxies_ = proxies; // copy assignment reuses the buffer once it is big enough
+}
+
+void CollisionWorld::collectUsable(const std::vector<ColliderProxy>& proxies) {
+    bounds_.resize(proxies.size());
+    usable_.clear();
+    solids_.clear();
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        if (!isUsable(proxies[i])) continue;
+        bounds_[i] = boundsOf(proxies[i]);
+        usable_.push_back(i);
+        if (!proxies[i].trigger) solids_.push_back(i);
+    }
+}
+
+void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes) {
+    grid_.build(cellSize_, bounds_, solids_);
+    contributions_.clear();
+    grid_.forEachPair([&](uint32_t i, uint32_t j) {
+        const ColliderProxy& a = proxies[i];
+        const ColliderProxy& b = proxies[j];
+        if (a.body == b.body) return; // one body, or both static
+        if (!boundsOverlap(bounds_[i], bounds_[j])) return;
+        const std::optional<glm::vec3> s = separation(a, b); // moves a off b
+        if (!s) return;
+        const auto order = static_cast<uint32_t>(contributions_.size());
+        if (b.body == 0) {
+            contributions_.push_back({a.body, order, *s});
+        } else if (a.body == 0) {
+            contributions_.push_back({b.body, order, -*s});
+        } else {
+            contributions_.push_back({a.body, order, *s * 0.5f});
+            contributions_.push_back({b.body, order + 1, *s * -0.5f});
+        }
+    });
+    if (contributions_.empty()) return;
+
+    std::sort(contributions_.begin(), contributions_.end(), [](const Contribution& x, const Contribution& y) {
+        return x.body != y.body ? x.body < y.body : x.order < y.order;
+    });
+    for (const Contribution& c : contributions_) {
+        if (pushes.empty() || pushes.back().body != c.body) pushes.push_back({c.body, glm::vec3(0.f)});
+        pushes.back().offset += c.offset;
+    }
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        if (proxies[i].body == 0) continue;
+        const auto it = std::lower_bound(pushes.begin(), pushes.end(), proxies[i].body,
+                                         [](const BodyPush& p, uint64_t body) { return p.body < body; });
+        if (it == pushes.end() || it->body != proxies[i].body) continue;
+        proxies[i].center += it->offset;
+        translate(bounds_[i], it->offset); // inert proxies keep meaningless bounds; nobody reads them
+    }
+}
+
+void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun) {
+    grid_.build(cellSize_, bounds_, usable_);
+    touching_.clear();
+    grid_.forEachPair([&](uint32_t i, uint32_t j) {
+        const ColliderProxy& a = proxies[i];
+        const ColliderProxy& b = proxies[j];
+        if (!a.trigger && !b.trigger) return;
+        if (a.body != 0 && a.body == b.body) return;
+        if (!boundsOverlap(bounds_[i], bounds_[j]) || !overlaps(a, b)) return;
+        const PairKey key{std::min(a.id, b.id), std::max(a.id, b.id)};
+        touching_.push_back({key, std::min(i, j), std::max(i, j)});
+    });
+
+    // Sorted by key, the previous step's pairs can be merged in one pass. Several proxies sharing an id
+    // (a caller bug) collapse to one pair, so a pair still begins once.
+    std::sort(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : (x.a != y.a ? x.a < y.a : x.b < y.b);
+    });
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                    touching_.end());
+    size_t p = 0;
+    for (const Touch& t : touching_) {
+        while (p < previous_.size() && previous_[p] < t.key) ++p;
+        if (p == previous_.size() || previous_[p] != t.key) begun.push_back({t.a, t.b});
+    }
+    previous_.clear();
+    for (const Touch& t : touching_) previous_.push_back(t.key);
+
+    worldBounds_ = Aabb{glm::vec3(kInf), glm::vec3(-kInf)};
+    for (uint32_t i : usable_) {
+        worldBounds_.min = glm::min(worldBounds_.min, bounds_[i].min);
+        worldBounds_.max = glm::max(worldBounds_.max, bounds_[i].max);
+    }
+}
+
+void CollisionWorld::offerRayCandidate(uint32_t index, glm::vec3 origin, glm::vec3 dir, float maxDistance,
+                                       uint32_t layerMask, std::optional<RayHit>& best) const {
+    const ColliderProxy& p = proxies_[index];
+    if (p.trigger || !(layerMask & layerBit(p.layer))) return;
+    const std::optional<float> t = rayEntry(p, origin, dir, best ? best->distance : maxDistance);
+    if (!t) return;
+    // Equal distances go to the lower index, so the answer does not depend on the visiting order.
+    if (!best || *t < best->distance || (*t == best->distance && index < best->proxy)) best = RayHit{index, *t, origin + dir * *t};
+}
+
+std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance,
+                                              uint32_t layerMask) const {
+    if (usable_.empty() || !finite3(origin) || !finite3(dir) || !(maxDistance > 0.f)) return std::nullopt;
+    // Scale before normalising so very short directions do not underflow to zero length.
+    const float scale = std::max({std::abs(dir.x), std::abs(dir.y), std::abs(dir.z)});
+    if (!(scale > 0.f)) return std::nullopt;
+    const glm::vec3 d = glm::normalize(dir / scale);
+
+    float enter = 0.f, exit = maxDistance;
+    if (!clipToBounds(worldBounds_, origin, d, enter, exit)) return std::nullopt;
+
+    std::optional<RayHit> best;
+    const auto offer = [&](uint32_t m) { offerRayCandidate(m, origin, d, maxDistance, layerMask, best); };
+    const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
+    const int32_t x0 = grid_.cellOf(p0.x), z0 = grid_.cellOf(p0.z);
+    const int32_t x1 = grid_.cellOf(p1.x), z1 = grid_.cellOf(p1.z);
+    const int64_t steps = std::abs(int64_t{x1} - x0) + std::abs(int64_t{z1} - z0);
+    // A ray across far more cells than there are colliders is cheaper as a plain loop (and stays bounded
+    // when a stray collider far away stretches the world).
+    if (steps > 4 * static_cast<int64_t>(grid_.members().size()) + 64) {
+        for (uint32_t m : grid_.members()) offer(m);
+        return best;
+    }
+    for (uint32_t m : grid_.oversized()) offer(m);
+
+    // Walk the cells the segment crosses in x–z (2D DDA), stepping toward the end cell on each axis so the
+    // walk ends exactly there despite rounding. The walk is monotone per axis, so the cells inside any
+    // collider's rectangle are one unbroken run: testing a collider only where the run starts (the previous
+    // cell is outside its rectangle) tests each once, with no per-ray marks and so no mutable state.
+    const float cs = grid_.cellSize();
+    const int32_t sx = x1 >= x0 ? 1 : -1, sz = z1 >= z0 ? 1 : -1;
+    const auto firstCrossing = [&](int32_t cell, int32_t step, float o, float dc) {
+        if (step > 0 ? dc <= 0.f : dc >= 0.f) return kInf;
+        return (static_cast<float>(cell + (step > 0 ? 1 : 0)) * cs - o) / dc;
+    };
+    float tx = firstCrossing(x0, sx, origin.x, d.x), tz = firstCrossing(z0, sz, origin.z, d.z);
+    const float dtx = d.x != 0.f ? cs / std::abs(d.x) : kInf, dtz = d.z != 0.f ? cs / std::abs(d.z) : kInf;
+    int32_t cx = x0, cz = z0, px = 0, pz = 0;
+    bool hasPrevious = false;
+    float cellEnter = enter; // ray distance where the current cell starts
+    for (int64_t k = 0;; ++k) {
+        // Anything not yet tested first touches the ray in this cell or later, so it cannot beat a hit that
+        // is nearer than where this cell starts (the margin absorbs rounding of the crossing distances).
+        if (best && best->distance < cellEnter - 1e-5f * (1.f + cellEnter)) break;
+        grid_.forEachInCell(cx, cz, [&](uint32_t m) {
+            if (!hasPrevious || !grid_.rangeOf(m).contains(px, pz)) offer(m);
+        });
+        if (k == steps) break;
+        px = cx;
+        pz = cz;
+        hasPrevious = true;
+        const bool alongX = cz == z1 || (cx != x1 && tx < tz);
+        const float crossing = alongX ? tx : tz;
+        if (std::isfinite(crossing)) cellEnter = std::max(cellEnter, crossing);
+        if (alongX) {
+            cx += sx;
+            tx += dtx;
+        } else {
+            cz += sz;
+            tz += dtz;
+        }
+    }
+    return best;
+}
+
+} // namespace eng::phys

@@ -1,0 +1,117 @@
+#pragma once
+// Broad phase: a uniform grid over x–z, rebuilt from scratch each step with a counting sort.
+//
+// Why rebuilt rather than updated: nearly everything moves every step, and a counting sort of
+// (cell, collider) entries is two linear passes over flat arrays with no per-object bookkeeping. Cells are
+// hashed into a power-of-two bucket table sized to the entry count, so the world needs no bounds and empty
+// sea costs nothing. Buffers only grow, so steady state allocates nothing.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng::phys {
+
+struct Aabb {
+    glm::vec3 min{0.f}; // smallest corner, world units
+    glm::vec3 max{0.f}; // largest corner, world units
+};
+
+inline bool boundsOverlap(const Aabb& a, const Aabb& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+// Inclusive rectangle of cells a collider covers.
+struct CellRange {
+    int32_t x0 = 0; // first cell along x
+    int32_t z0 = 0; // first cell along z
+    int32_t x1 = 0; // last cell along x
+    int32_t z1 = 0; // last cell along z
+    bool contains(int32_t x, int32_t z) const { return x0 <= x && x <= x1 && z0 <= z && z <= z1; }
+};
+
+class UniformGrid {
+public:
+    // Colliders covering more cells than this are kept aside and tested against everything: an enormous
+    // collider would otherwise add entries quadratic in its size. The limit keeps entries at most this
+    // many per collider, so build stays linear in the collider count.
+    static constexpr int64_t kMaxCellsPerCollider = 256;
+
+    // Files `members` (indices into `bounds`) into cells of edge `cellSize` (> 0).
+    void build(float cellSize, std::span<const Aabb> bounds, std::span<const uint32_t> members);
+
+    // Calls visit(i, j) once for every pair of members whose cell ranges share a cell (i != j, any order).
+    // Callers still test bounds and shapes: sharing a cell does not mean touching.
+    template <class Visit>
+    void forEachPair(Visit&& visit) const;
+
+    int32_t cellOf(float coord) const;        // cell index along x or z, clamped to +-2^30
+    float cellSize() const { return cellSize_; }
+    const CellRange& rangeOf(uint32_t member) const { return ranges_[member]; }
+    std::span<const uint32_t> members() const { return members_; }
+    std::span<const uint32_t> oversized() const { return oversized_; }
+
+    // Calls visit(member) for every gridded member filed in cell (x, z).
+    template <class Visit>
+    void forEachInCell(int32_t x, int32_t z, Visit&& visit) const;
+
+private:
+    struct Entry {
+        int32_t x;       // cell along x
+        int32_t z;       // cell along z
+        uint32_t member; // collider index
+    };
+    uint32_t bucketOf(int32_t x, int32_t z) const;
+
+    float cellSize_ = 8.f;               // cell edge, world units
+    float inverseCell_ = 1.f / 8.f;      // 1 / cellSize_, cells per world unit
+    uint32_t mask_ = 0;                  // bucket count - 1; the count is a power of two
+    std::vector<CellRange> ranges_;      // per collider index (only members' entries are meaningful)
+    std::vector<uint32_t> members_;      // every member, gridded or oversized
+    std::vector<uint32_t> gridded_;      // members filed in cells
+    std::vector<uint32_t> oversized_;    // members covering more than kMaxCellsPerCollider cells
+    std::vector<uint32_t> bucketStart_;  // entries of bucket b are [bucketStart_[b], bucketStart_[b + 1])
+    std::vector<uint32_t> cursor_;       // write position per bucket during build
+    std::vector<Entry> entries_;         // (cell, member) sorted by bucket
+};
+
+template <class Visit>
+void UniformGrid::forEachPair(Visit&& visit) const {
+    // A pair sharing several cells is reported only from the cell at the larger of the two minimum corners:
+    // both ranges contain that cell, and exactly one shared cell has those coordinates. Buckets can hold
+    // several cells (hash collisions), so entries are matched on their own cell too.
+    const uint32_t buckets = bucketStart_.empty() ? 0 : mask_ + 1;
+    for (uint32_t b = 0; b < buckets; ++b) {
+        const uint32_t end = bucketStart_[b + 1];
+        for (uint32_t i = bucketStart_[b]; i + 1 < end; ++i) {
+            const Entry& e = entries_[i];
+            const CellRange& ri = ranges_[e.member];
+            for (uint32_t j = i + 1; j < end; ++j) {
+                const Entry& f = entries_[j];
+                if (f.x != e.x || f.z != e.z) continue;
+                const CellRange& rj = ranges_[f.member];
+                if (std::max(ri.x0, rj.x0) != e.x || std::max(ri.z0, rj.z0) != e.z) continue;
+                visit(e.member, f.member);
+            }
+        }
+    }
+    for (size_t k = 0; k < oversized_.size(); ++k) {
+        for (size_t l = k + 1; l < oversized_.size(); ++l) visit(oversized_[k], oversized_[l]);
+        for (uint32_t m : gridded_) visit(oversized_[k], m);
+    }
+}
+
+template <class Visit>
+void UniformGrid::forEachInCell(int32_t x, int32_t z, Visit&& visit) const {
+    if (entries_.empty()) return;
+    const uint32_t b = bucketOf(x, z);
+    for (uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+        const Entry& e = entries_[i];
+        if (e.x == x && e.z == z) visit(e.member);
+    }
+}
+
+} // namespace eng::phys

@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/type_info.h"
+
+namespace eng {
+
+// A view into the scene. The main camera is the active object tagged "MainCamera" carrying one.
+class Camera : public Component {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    static void describe(Describer<Camera>& d);
+
+    float fieldOfView = 60.f;      // vertical, degrees (perspective)
+    bool orthographic = false;     // orthographic projection instead of perspective
+    float orthographicSize = 60.f; // half the view's height in world units (orthographic)
+    float nearClip = 0.3f;         // world units
+    float farClip = 1000.f;        // world units
+    Color background{0.35f, 0.6f, 0.8f, 1.f}; // clear colour
+
+    // Whether a world-space sphere lies at least partly inside the view, for a view of `aspect`
+    // (width / height).
+    bool sees(glm::vec3 center, float radius, float aspect) const;
+};
+
+} // namespace eng

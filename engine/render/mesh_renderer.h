@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/type_info.h"
+
+namespace eng {
+
+// Draws a procedural mesh (built in code by the renderer, named by `mesh`) with a simple material.
+class MeshRenderer : public Component {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+    static void describe(Describer<MeshRenderer>& d);
+
+    std::string mesh = "cube";      // procedural mesh name ("cube", "sphere", "hull3", "sail", ...)
+    Color color{1.f, 1.f, 1.f, 1.f};
+    float metallic = 0.f;           // material property "_Metallic", 0..1
+    float glossiness = 0.5f;        // material property "_Glossiness", 0..1
+    int32_t sortingOrder = 0;       // higher draws later (on top) among transparent things
+    float boundsRadius = 1.f;       // local radius that encloses the mesh, for visibility tests
+    bool transparent = false;       // blended, drawn after opaque geometry
+
+    // Material float property by its shader name; unknown names read 0 and ignore writes.
+    float getFloat(std::string_view property) const;
+    void setFloat(std::string_view property, float value);
+
+    bool visible() const { return visible_; } // to the main camera, as of the last frame
+
+private:
+    friend class World;
+    bool visible_ = false; // starts invisible; the first visibility pass may announce it
+};
+
+} // namespace eng

@@ -1,0 +1,131 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+// The game's only persistent data: named 32-bit integers and strings in one SQLite file.
+//
+// Every acknowledged write is on disk before the call returns (WAL, synchronous=FULL), so a crash or a
+// SIGKILL never loses a save the game was told had landed. A file that is not a database we can use is
+// never overwritten: it is moved aside and a fresh store is started, so a player's data can still be
+// recovered by hand. Nothing throws; failures are logged and reported by return values.
+//
+// Not thread-safe: one store is used from the game thread. Several stores (or processes) may share one
+// file; each read sees the latest committed state.
+class KeyValueStore {
+    struct OpenKey {}; // only open() may construct; make_unique needs a public constructor
+
+public:
+    // Opens (creating if needed) the database at `path`; ":memory:" gives a private in-memory store.
+    // An unreadable file is renamed to "<path>.unreadable-<YYYYMMDD-HHMMSS>[-N]" (with its -wal/-shm/
+    // -journal companions), the move is logged, and a fresh store starts at `path`. Returns nullptr only
+    // when no store can be had at all (e.g. folder not writable, file locked), after logging why.
+    // `log` must outlive the store.
+    static std::unique_ptr<KeyValueStore> open(const std::string& path, Log& log);
+
+    KeyValueStore(OpenKey, std::string path, Log& log);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Missing, held as text, or unreadable reads 0. Out-of-range numbers from outside edits clamp to int32.
+    int32_t getInt(std::string_view key) const;
+    // Missing, held as an integer, or unreadable reads "".
+    std::string getString(std::string_view key) const;
+    // A key holds one type at a time: each setter replaces the other type. False (and a log line) if the
+    // write did not land; inside a failed transaction every later write is refused.
+    bool setInt(std::string_view key, int32_t value);
+    bool setString(std::string_view key, std::string_view value);
+
+    // All writes made while a Transaction is open land together or not at all. Commit explicitly;
+    // destruction without commit rolls back. Must not outlive its store.
+    class Transaction {
+    public:
+        Transaction(Transaction&& other) noexcept;
+        Transaction& operator=(Transaction&&) = delete;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction();
+
+        // True when every write made in the transaction is on disk. A joined (nested) transaction only
+        // reports whether the outer one is still healthy; its writes land when the outer one commits.
+        bool commit();
+
+    private:
+        friend class KeyValueStore;
+        Transaction(KeyValueStore* store, bool owner) : store_(store), owner_(owner) {}
+
+        KeyValueStore* store_ = nullptr; // the store this belongs to; null once moved from
+        bool owner_ = false;             // true for the outermost one, which began the SQL transaction
+        bool finished_ = false;          // commit() already ran (a second commit is a no-op returning false)
+    };
+    // Nesting is a programming error: a second begin while one is open is logged and joined to the outer.
+    Transaction transaction();
+
+    // WAL checkpoint (and truncation); the game calls it at scene changes, never mid-battle.
+    void checkpoint();
+
+    const std::string& path() const { return path_; }
+    // Where an unreadable file was moved at open; "" if none.
+    const std::string& movedAsidePath() const { return movedAside_; }
+    // Every key with its value as text (integers in decimal, as getInt reads them), sorted by key bytes.
+    std::vector<std::pair<std::string, std::string>> dump() const;
+
+private:
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+    // What opening found: usable, a file to move aside, an error that says nothing about the file, or a
+    // read-only connection that could not look.
+    enum class OpenFailure { None, Unreadable, Fatal, ReadOnly };
+    struct OpenResult {
+        std::unique_ptr<KeyValueStore> store;    // set on success
+        OpenFailure failure = OpenFailure::None; // why store is null
+        std::string reason;                      // SQLite's message, for the log line
+    };
+    static OpenFailure probeExisting(const std::string& path, std::string* reason);
+    static OpenResult connect(const std::string& path, Log& log);
+    static OpenFailure classify(int rc, bool schemaStage);
+    static OpenFailure checkContents(sqlite3* db, std::string* reason);
+    static int exec(sqlite3* db, const char* sql, std::string* reason);
+
+    // State of the SQL transaction behind Transaction objects.
+    enum class TxState { None, Open, Doomed };
+
+    OpenFailure prepareSchema(std::string* reason);
+    bool write(sqlite3_stmt* stmt, std::string_view key, std::string_view what);
+    bool endTransactionNow(bool commit);
+    void abandonJoined();
+    void logLine(std::string_view text) const;
+
+    DbHandle db_;             // the connection; declared before the statements so it is closed after them
+    Statement get_;           // SELECT ivalue, svalue for ?1
+    Statement setInt_;        // upsert ?1 -> integer ?2, text cleared
+    Statement setString_;     // upsert ?1 -> text ?2, integer cleared
+    Statement dump_;          // every row, ordered by key
+    Statement begin_;         // BEGIN IMMEDIATE: takes the write lock up front so COMMIT cannot hit BUSY
+    Statement commit_;        // COMMIT
+    Statement rollback_;      // ROLLBACK
+    std::string path_;        // as given to open()
+    std::string movedAside_;  // where an unreadable file went at open; "" if none
+    Log* log_ = nullptr;      // non-owning; outlives the store
+    TxState tx_ = TxState::None; // whether writes are currently grouped (or refused after a failure)
+};
+
+} // namespace eng
