@@ -78,7 +78,7 @@ public:
     // dir, a non-finite input or a maxDistance not above zero hits nothing. maxDistance may be infinite.
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask) const;
 
-    size_t colliderCount() const { return proxies_.size(); } // proxies of the last step, inert ones included
+    size_t colliderCount() const { return colliderCount_; } // proxies of the last step, inert ones included
 
 private:
     // A pair of collider ids, smaller first: what "the same pair as last step" means.
@@ -98,22 +98,28 @@ private:
         glm::vec3 offset; // its share of one pair's separation, world units
     };
 
-    void collectUsable(const std::vector<ColliderProxy>& proxies);
+    void gatherSolids(const std::vector<ColliderProxy>& proxies);
     void pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes);
+    void gatherTriggers(const std::vector<ColliderProxy>& proxies);
     void findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun);
-    void offerRayCandidate(uint32_t index, glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask,
+    void offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask,
                            std::optional<RayHit>& best) const;
 
-    float cellSize_ = 8.f;                   // cell edge for the next step, world units
-    UniformGrid grid_;                       // after step(): all usable colliders at their pushed positions
-    std::vector<ColliderProxy> proxies_;     // last step's colliders after push-out, for rays
-    std::vector<Aabb> bounds_;               // world bounds per proxy of the current step
-    std::vector<uint32_t> usable_;           // indices of proxies with only finite numbers
-    std::vector<uint32_t> solids_;           // usable non-trigger proxies
-    Aabb worldBounds_{};                     // union of bounds_ over usable_; rays are clipped to it
+    // Solids and triggers are kept apart: push-out and rays only ever look at solids, and contacts need a
+    // trigger on one side, so solid–solid pairs are never even enumerated for contacts.
+    float cellSize_ = 8.f;                    // cell edge for the next step, world units
+    size_t colliderCount_ = 0;                // proxies handed to the last step
+    std::vector<ColliderProxy> solids_;       // usable non-trigger colliders, after push-out; rays read them
+    std::vector<uint32_t> solidIndex_;        // index of each solid in the step's proxies
+    std::vector<Aabb> solidBounds_;           // world bounds of each solid
+    UniformGrid solidGrid_;                   // solids at their final positions
+    Aabb solidExtent_{};                      // union of solidBounds_; rays are clipped to it
+    std::vector<uint32_t> triggerIndex_;      // index of each usable trigger in the step's proxies
+    std::vector<Aabb> triggerBounds_;         // world bounds of each trigger, after push-out
+    UniformGrid triggerGrid_;                 // triggers at their final positions
     std::vector<Contribution> contributions_; // push shares found this step
-    std::vector<Touch> touching_;            // trigger pairs overlapping this step
-    std::vector<PairKey> previous_;          // sorted, unique: pairs that overlapped at the last step
+    std::vector<Touch> touching_;             // trigger pairs overlapping this step
+    std::vector<PairKey> previous_;           // sorted, unique: pairs that overlapped at the last step
 };
 
 } // namespace eng::phys

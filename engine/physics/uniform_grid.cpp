@@ -6,41 +6,18 @@
 
 namespace eng::phys {
 
-namespace {
-// Cell indices are clamped so far-off (but finite) colliders still get a valid int; clamping is monotone,
-// so bounds that overlap still share a cell and nothing is missed, only tested more.
-constexpr float kCellLimit = 1073741824.f; // 2^30 cells each way
-
-int64_t cellCount(const CellRange& r) {
-    return (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.z1} - r.z0 + 1);
-}
-} // namespace
-
-int32_t UniformGrid::cellOf(float coord) const {
-    const float c = std::floor(coord * inverseCell_);
-    return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
-}
-
-uint32_t UniformGrid::bucketOf(int32_t x, int32_t z) const {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u;
-    h ^= h >> 15;
-    return h & mask_;
-}
-
-void UniformGrid::build(float cellSize, std::span<const Aabb> bounds, std::span<const uint32_t> members) {
+void UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
     cellSize_ = cellSize;
     inverseCell_ = 1.f / cellSize;
     ranges_.resize(bounds.size());
-    members_.assign(members.begin(), members.end());
     gridded_.clear();
     oversized_.clear();
 
     uint64_t entryCount = 0;
-    for (uint32_t m : members) {
-        const Aabb& b = bounds[m];
-        const CellRange r{cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
+    for (uint32_t m = 0; m < bounds.size(); ++m) {
+        const CellRange r = rangeOf(bounds[m]);
         ranges_[m] = r;
-        const int64_t cells = cellCount(r);
+        const int64_t cells = r.cells();
         if (cells > kMaxCellsPerCollider) {
             oversized_.push_back(m);
         } else {

@@ -6,6 +6,7 @@
 // hashed into a power-of-two bucket table sized to the entry count, so the world needs no bounds and empty
 // sea costs nothing. Buffers only grow, so steady state allocates nothing.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +32,7 @@ struct CellRange {
     int32_t x1 = 0; // last cell along x
     int32_t z1 = 0; // last cell along z
     bool contains(int32_t x, int32_t z) const { return x0 <= x && x <= x1 && z0 <= z && z <= z1; }
+    int64_t cells() const { return (int64_t{x1} - x0 + 1) * (int64_t{z1} - z0 + 1); }
 };
 
 class UniformGrid {
@@ -40,23 +42,36 @@ public:
     // many per collider, so build stays linear in the collider count.
     static constexpr int64_t kMaxCellsPerCollider = 256;
 
-    // Files `members` (indices into `bounds`) into cells of edge `cellSize` (> 0).
-    void build(float cellSize, std::span<const Aabb> bounds, std::span<const uint32_t> members);
+    // Files every collider (index into `bounds`) into cells of edge `cellSize` (> 0).
+    void build(float cellSize, std::span<const Aabb> bounds);
 
-    // Calls visit(i, j) once for every pair of members whose cell ranges share a cell (i != j, any order).
+    // Calls visit(i, j) once for every pair of colliders whose cell ranges share a cell (i != j, any order).
     // Callers still test bounds and shapes: sharing a cell does not mean touching.
     template <class Visit>
     void forEachPair(Visit&& visit) const;
 
-    int32_t cellOf(float coord) const;        // cell index along x or z, clamped to +-2^30
-    float cellSize() const { return cellSize_; }
-    const CellRange& rangeOf(uint32_t member) const { return ranges_[member]; }
-    std::span<const uint32_t> members() const { return members_; }
-    std::span<const uint32_t> oversized() const { return oversized_; }
+    // Calls visit(i) once for every collider whose cell range shares a cell with `range` (as computed by
+    // rangeOf(Aabb) of a grid with the same cell size), oversized ones included.
+    template <class Visit>
+    void forEachNear(const CellRange& range, Visit&& visit) const;
 
-    // Calls visit(member) for every gridded member filed in cell (x, z).
+    // Calls visit(i) for every gridded collider filed in cell (x, z).
     template <class Visit>
     void forEachInCell(int32_t x, int32_t z, Visit&& visit) const;
+
+    // Cell index along x or z. Clamped to +-2^30 so far-off (but finite) colliders still get a valid int;
+    // clamping is monotone, so bounds that overlap still share a cell: nothing is missed, only tested more.
+    int32_t cellOf(float coord) const {
+        constexpr float kLimit = 1073741824.f;
+        return static_cast<int32_t>(std::clamp(std::floor(coord * inverseCell_), -kLimit, kLimit));
+    }
+    CellRange rangeOf(const Aabb& b) const {
+        return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
+    }
+    const CellRange& rangeOf(uint32_t collider) const { return ranges_[collider]; }
+    float cellSize() const { return cellSize_; }
+    uint32_t size() const { return static_cast<uint32_t>(ranges_.size()); } // colliders filed
+    std::span<const uint32_t> oversized() const { return oversized_; }
 
 private:
     struct Entry {
@@ -64,15 +79,17 @@ private:
         int32_t z;       // cell along z
         uint32_t member; // collider index
     };
-    uint32_t bucketOf(int32_t x, int32_t z) const;
+    uint32_t bucketOf(int32_t x, int32_t z) const {
+        uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u;
+        return (h ^ (h >> 15)) & mask_;
+    }
 
     float cellSize_ = 8.f;               // cell edge, world units
     float inverseCell_ = 1.f / 8.f;      // 1 / cellSize_, cells per world unit
     uint32_t mask_ = 0;                  // bucket count - 1; the count is a power of two
-    std::vector<CellRange> ranges_;      // per collider index (only members' entries are meaningful)
-    std::vector<uint32_t> members_;      // every member, gridded or oversized
-    std::vector<uint32_t> gridded_;      // members filed in cells
-    std::vector<uint32_t> oversized_;    // members covering more than kMaxCellsPerCollider cells
+    std::vector<CellRange> ranges_;      // per collider
+    std::vector<uint32_t> gridded_;      // colliders filed in cells
+    std::vector<uint32_t> oversized_;    // colliders covering more than kMaxCellsPerCollider cells
     std::vector<uint32_t> bucketStart_;  // entries of bucket b are [bucketStart_[b], bucketStart_[b + 1])
     std::vector<uint32_t> cursor_;       // write position per bucket during build
     std::vector<Entry> entries_;         // (cell, member) sorted by bucket
@@ -101,6 +118,24 @@ void UniformGrid::forEachPair(Visit&& visit) const {
     for (size_t k = 0; k < oversized_.size(); ++k) {
         for (size_t l = k + 1; l < oversized_.size(); ++l) visit(oversized_[k], oversized_[l]);
         for (uint32_t m : gridded_) visit(oversized_[k], m);
+    }
+}
+
+template <class Visit>
+void UniformGrid::forEachNear(const CellRange& range, Visit&& visit) const {
+    for (uint32_t m : oversized_) visit(m);
+    if (range.cells() > kMaxCellsPerCollider) {
+        for (uint32_t m : gridded_) visit(m); // a huge query costs no more than a plain loop
+        return;
+    }
+    // Same dedupe as forEachPair: report a collider only from the cell at the larger minimum corners.
+    for (int32_t z = range.z0; z <= range.z1; ++z) {
+        for (int32_t x = range.x0; x <= range.x1; ++x) {
+            forEachInCell(x, z, [&](uint32_t m) {
+                const CellRange& r = ranges_[m];
+                if (std::max(range.x0, r.x0) == x && std::max(range.z0, r.z0) == z) visit(m);
+            });
+        }
     }
 }
 
