@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace app {
 
@@ -26,16 +27,23 @@ int runConsole(Session& s) {
     return 0;
 }
 
-int runWindow(Session& s) {
+// The window comes first, before the profile is touched or content read: without a display the one
+// thing to say is how to run headless.
+std::unique_ptr<eng::Window> openWindow() {
     std::string error;
     auto window = eng::Window::open("Broadside", 1280, 720, &error);
     if (!window) {
+        for (char& c : error)
+            if (c == '\n' || c == '\r') c = ' '; // the advice stays one line
         std::fprintf(stderr,
                      "broadside: no display available (%s). To play without a window, run: broadside --headless "
                      "--console\n",
                      error.c_str());
-        return 2;
     }
+    return window;
+}
+
+int runWindow(Session& s, std::unique_ptr<eng::Window> window) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (window->pump(s.world())) {
@@ -85,6 +93,12 @@ int runBroadside(int argc, char** argv) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
+    std::unique_ptr<eng::Window> window;
+    if (!o.headless) {
+        window = openWindow();
+        if (!window) return 2;
+    }
+
     std::string error;
     auto session = Session::create(o, &error);
     if (!session) {
@@ -97,7 +111,7 @@ int runBroadside(int argc, char** argv) {
     }
     if (o.console) return runConsole(*session);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
-    return runWindow(*session);
+    return runWindow(*session, std::move(window));
 }
 
 } // namespace app

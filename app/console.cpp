@@ -20,12 +20,19 @@ using eng::Json;
 
 namespace {
 
+// Most frames one `frames` or `wait` runs: 4.6 hours of game time, yet well under a minute even in a
+// full battle (~40 us a frame), so no single line can keep the driver waiting for ever.
+constexpr int64_t kMaxFramesPerCommand = 1'000'000;
+
 // Thrown only inside this file, to turn any fault in a command into an {"ok":false} answer.
 struct CommandError {
     std::string message;
 };
 
 [[noreturn]] void fail(std::string message) { throw CommandError{std::move(message)}; }
+
+// Input quoted back in a reason, cut so a megabyte name does not come back as a megabyte answer.
+std::string_view shown(std::string_view s) { return s.substr(0, 80); }
 
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -71,6 +78,19 @@ std::string unquote(std::string_view tok) {
     return std::string(tok);
 }
 
+// Fixed-arity commands refuse trailing words rather than silently ignoring them (`exists Mr X`).
+void expectEnd(std::string_view rest) {
+    rest = trim(rest);
+    if (!rest.empty()) fail(fmt::format("unexpected '{}' at the end of the command", shown(rest)));
+}
+
+// Free text (a typed name, a stored string): everything after the one space that separates it from
+// the previous word, inner and trailing spaces kept.
+std::string_view restOfLine(std::string_view rest) {
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+    return rest;
+}
+
 std::string requireToken(std::string_view& rest, const char* what) {
     std::string_view tok = nextToken(rest);
     if (tok.empty()) fail(fmt::format("missing {}", what));
@@ -93,9 +113,33 @@ float parseFloat(std::string_view s, const char* what, float lo, float hi) {
     return static_cast<float>(d);
 }
 
+// Deepest [ ] / { } nesting accepted in a value. Values are copied recursively further on (the field
+// checks), so a 100 000-deep array would exhaust the stack; nothing the game stores nests this deep.
+constexpr int kMaxValueDepth = 64;
+
+bool nestedTooDeep(std::string_view s) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxValueDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 Json parseJsonValue(std::string_view s) {
     s = trim(s);
     if (s.empty()) fail("missing value");
+    if (nestedTooDeep(s)) fail(fmt::format("value nested deeper than {} levels", kMaxValueDepth));
     Json j = Json::parse(s, nullptr, false);
     if (j.is_discarded()) fail("value is not JSON");
     return j;
@@ -131,7 +175,8 @@ Path parsePath(std::string_view tok) {
     return p;
 }
 
-Json vec(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
+// Adding 0 turns -0 into 0, so a turned object reads [0, 90, 0] rather than [-0.0, 90, 0].
+Json vec(glm::vec3 v) { return Json::array({v.x + 0.f, v.y + 0.f, v.z + 0.f}); }
 
 glm::vec3 toVec3(const Json& v) {
     if (!v.is_array() || v.size() != 3) fail("expected [x, y, z]");
@@ -154,29 +199,77 @@ Json names(const std::vector<eng::ObjectRef>& refs) {
 
 } // namespace
 
-Console::Console(eng::World& world) : world_(world) { logCursor_ = world_.log().written(); }
+// The first `log` also returns what was logged before the console started (a profile moved aside at
+// start-up is news the driver must be able to see).
+Console::Console(eng::World& world) : world_(world) {}
+
+namespace {
+
+// The answer line with "ok" first, as drivers that match the line's start expect. Invalid UTF-8 (a
+// hostile nickname) is replaced rather than breaking the JSON line.
+std::string answerLine(bool ok, const Json& payload) {
+    return std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") +
+           payload.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+}
+
+} // namespace
 
 std::string Console::execute(std::string_view line) {
-    Json answer;
     try {
-        std::string_view rest = trim(line);
+        // Only the line end is cut: free text at the end of a line (`text`, `kv sets`) keeps its spaces.
+        std::string_view rest = line;
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
         std::string_view cmd = nextToken(rest);
         if (cmd.empty()) fail("empty command");
-        answer = {{"ok", true}, {"value", dispatch(cmd, rest)}};
+        return answerLine(true, dispatch(cmd, rest));
     } catch (const CommandError& e) {
-        answer = {{"ok", false}, {"error", e.message}};
+        return answerLine(false, e.message);
     } catch (const std::exception& e) {
-        answer = {{"ok", false}, {"error", std::string("internal: ") + e.what()}};
+        return answerLine(false, std::string("internal: ") + e.what());
     }
-    // Invalid UTF-8 (a hostile nickname) is replaced rather than breaking the JSON line.
-    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+namespace {
+
+// Longest command line read whole; a longer one is skipped to its end and answered with an error,
+// so a stream without newlines cannot grow memory without bound.
+constexpr size_t kMaxLineBytes = 4u * 1024u * 1024u;
+
+enum class LineRead { Line, TooLong, End };
+
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;     // a byte was read: the last line may lack its newline
+    bool tooLong = false; // bytes past kMaxLineBytes were dropped
+    for (;;) {
+        const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return LineRead::End;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
+        else tooLong = true;
+    }
+    return tooLong ? LineRead::TooLong : LineRead::Line;
+}
+
+} // namespace
 
 void Console::run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (!quit_ && std::getline(in, line)) {
-        if (trim(line).empty()) continue;
-        out << execute(line) << '\n';
+    while (!quit_) {
+        const LineRead r = readLine(in, line);
+        if (r == LineRead::End) break;
+        if (r == LineRead::TooLong) {
+            out << answerLine(false, fmt::format("line longer than {} bytes", kMaxLineBytes)) << '\n';
+        } else {
+            if (trim(line).empty()) continue;
+            out << execute(line) << '\n';
+        }
         out.flush();
     }
 }
@@ -191,16 +284,16 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         if (!activeOnly)
             for (const auto& r : w.allObjectsIncludingInactive())
                 if (r->name() == name) return r.get();
-        fail(fmt::format("no object named '{}'", name));
+        fail(fmt::format("no object named '{}'", shown(name)));
     };
     auto componentOf = [&](eng::GameObject* g, const std::string& type) -> eng::Component* {
         eng::Component* c = g->getComponent(type);
-        if (!c || !c->type()) fail(fmt::format("'{}' has no component '{}'", g->name(), type));
+        if (!c || !c->type()) fail(fmt::format("'{}' has no component '{}'", shown(g->name()), shown(type)));
         return c;
     };
     auto fieldOf = [&](eng::Component* c, const std::string& field) -> const eng::FieldInfo& {
         const eng::FieldInfo* f = c->type()->field(field);
-        if (!f) fail(fmt::format("'{}' has no field '{}'", c->type()->name, field));
+        if (!f) fail(fmt::format("'{}' has no field '{}'", c->type()->name, shown(field)));
         return *f;
     };
 
@@ -210,41 +303,51 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
                "call PATH [ARG] | exists OBJECT | count TAG | list [TAG] | children OBJECT | with COMPONENT | "
                "kv get|gets|set|sets KEY [VALUE] | log | events | quit";
     if (cmd == "quit") {
+        expectEnd(rest);
         quit_ = true;
         return nullptr;
     }
     if (cmd == "seed") {
         const std::string n = requireToken(rest, "seed");
+        expectEnd(rest);
         w.random().seed(static_cast<uint64_t>(parseInt(n, "seed", 0, INT64_MAX)));
         return nullptr;
     }
-    if (cmd == "scene") return w.sceneName();
+    if (cmd == "scene") {
+        expectEnd(rest);
+        return w.sceneName();
+    }
     if (cmd == "load") {
         const std::string name = requireToken(rest, "scene name");
-        if (!w.loadScene(name)) fail(fmt::format("no scene named '{}'", name));
+        expectEnd(rest);
+        if (!w.loadScene(name)) fail(fmt::format("no scene named '{}'", shown(name)));
+        // The change happens at the end of the next frame; a rejected scene leaves the count unchanged
+        // (and reloading the current scene keeps its name, so the name alone proves nothing).
         const uint64_t before = w.scenesLoaded();
-        for (int i = 0; i < 10 && w.scenesLoaded() == before; ++i) w.frame(1.f / 60.f);
-        if (w.sceneName() != name) fail(fmt::format("scene '{}' was rejected; see log", name));
-        return name;
+        for (int i = 0; i < 4 && w.sceneChangePending(); ++i) w.frame(1.f / 60.f);
+        if (w.scenesLoaded() == before) fail(fmt::format("scene '{}' was rejected; see log", shown(name)));
+        return w.sceneName();
     }
     if (cmd == "frames") {
-        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, 10'000'000);
+        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, kMaxFramesPerCommand);
         std::string_view dtTok = nextToken(rest);
+        expectEnd(rest);
         const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
         runFrames(n, dt);
         return n;
     }
     if (cmd == "wait") {
         const std::string scene = requireToken(rest, "scene name");
-        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, 10'000'000);
+        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, kMaxFramesPerCommand);
         std::string_view dtTok = nextToken(rest);
+        expectEnd(rest);
         const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
         int64_t n = 0;
         while (w.sceneName() != scene && n < max) {
             w.frame(dt);
             ++n;
         }
-        if (w.sceneName() != scene) fail(fmt::format("scene is still '{}' after {} frames", w.sceneName(), n));
+        if (w.sceneName() != scene) fail(fmt::format("scene is still '{}' after {} frames", shown(w.sceneName()), n));
         return n;
     }
     if (cmd == "axis") {
@@ -254,19 +357,24 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
     }
     if (cmd == "pointer") {
         const std::string s = requireToken(rest, "down or up");
+        expectEnd(rest);
         if (s == "down") w.input().setPointerHeld(true);
         else if (s == "up") w.input().setPointerHeld(false);
         else fail("pointer takes down or up");
         return nullptr;
     }
     if (cmd == "key") {
-        w.input().pressKey(requireToken(rest, "key name"));
+        const std::string key = requireToken(rest, "key name");
+        expectEnd(rest);
+        w.input().pressKey(key);
         return nullptr;
     }
     if (cmd == "press") {
-        eng::GameObject* g = findObject(requireToken(rest, "object name"), true);
+        const std::string name = requireToken(rest, "object name");
+        expectEnd(rest);
+        eng::GameObject* g = findObject(name, true);
         auto* b = g->getComponent<eng::Button>();
-        if (!b) fail(fmt::format("'{}' has no Button", g->name()));
+        if (!b) fail(fmt::format("'{}' has no Button", shown(g->name())));
         std::string e;
         if (!b->press(&e)) fail(e);
         return nullptr;
@@ -274,11 +382,11 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
     if (cmd == "text") {
         eng::GameObject* g = findObject(requireToken(rest, "object name"), true);
         auto* f = g->getComponent<eng::InputField>();
-        if (!f) fail(fmt::format("'{}' has no InputField", g->name()));
-        // The text is the rest of the line after one separating space, spaces kept.
-        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        f->text = std::string(rest);
+        if (!f) fail(fmt::format("'{}' has no InputField", shown(g->name())));
+        // Typed as a player would: a field that takes no typing refuses, and the character limit holds.
+        if (!f->interactable) fail(fmt::format("'{}' is not interactable", shown(g->name())));
+        f->text.clear();
+        f->type(restOfLine(rest));
         std::string e;
         if (!f->commit(&e)) fail(e);
         return f->text;
@@ -287,6 +395,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         const Path p = parsePath(nextToken(rest));
         eng::GameObject* g = findObject(p.object, false);
         const bool isSet = cmd == "set";
+        if (!isSet) expectEnd(rest);
         const Json value = isSet ? parseJsonValue(rest) : Json();
         if (p.members.size() == 1) {
             const std::string& m = p.members[0];
@@ -307,8 +416,12 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
             }
             if (m == "layer") {
                 if (isSet) {
-                    if (!value.is_number_integer()) fail("layer must be a whole number from 0 to 31");
-                    g->setLayer(static_cast<int>(std::clamp<int64_t>(value.get<int64_t>(), 0, 31)));
+                    const bool small = value.is_number_integer() &&
+                                       (value.is_number_unsigned() ? value.get<uint64_t>() <= 31
+                                                                   : value.get<int64_t>() >= 0 && value.get<int64_t>() <= 31);
+                    if (!small)
+                        fail("layer must be a whole number from 0 to 31");
+                    g->setLayer(static_cast<int>(value.get<int64_t>()));
                 }
                 return g->layer();
             }
@@ -335,7 +448,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
                 if (isSet) t.setLocalScale(toVec3(value));
                 return vec(t.localScale());
             }
-            fail(fmt::format("unknown object property '{}'", m));
+            fail(fmt::format("unknown object property '{}'", shown(m)));
         }
         if (p.members.size() != 2) fail("a path is OBJECT.Component.field or OBJECT.property");
         eng::Component* c = componentOf(g, p.members[0]);
@@ -348,7 +461,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
                 }
                 *out = w.find(v.get<std::string>());
                 if (!*out) {
-                    *err = fmt::format("no object named '{}'", v.get<std::string>());
+                    *err = fmt::format("no object named '{}'", shown(v.get<std::string>()));
                     return false;
                 }
                 return true;
@@ -367,7 +480,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         componentOf(g, p.members[0]);
         const eng::Component* c = g->getComponent(p.members[0]);
         const eng::OpInfo* op = c->type()->op(p.members[1]);
-        if (!op) fail(fmt::format("'{}' has no callable operation '{}'", p.members[0], p.members[1]));
+        if (!op) fail(fmt::format("'{}' has no callable operation '{}'", shown(p.members[0]), shown(p.members[1])));
         if (op->arg != eng::ArgKind::None && argText.empty()) fail(fmt::format("{} needs an argument", op->name));
         if (op->arg == eng::ArgKind::None && !argText.empty()) fail(fmt::format("{} takes no argument", op->name));
         Json result;
@@ -375,21 +488,33 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         if (!eng::callOperation(g->ref(), p.members[0], p.members[1], arg, &result, &e)) fail(e);
         return result;
     }
-    if (cmd == "exists") return static_cast<bool>(w.find(requireToken(rest, "object name")));
-    if (cmd == "count") return w.countWithTag(requireToken(rest, "tag"));
+    if (cmd == "exists") {
+        const std::string name = requireToken(rest, "object name");
+        expectEnd(rest);
+        return static_cast<bool>(w.find(name));
+    }
+    if (cmd == "count") {
+        const std::string tag = requireToken(rest, "tag");
+        expectEnd(rest);
+        return w.countWithTag(tag);
+    }
     if (cmd == "list") {
         std::string_view tag = nextToken(rest);
+        expectEnd(rest);
         return tag.empty() ? names(w.allObjects()) : names(w.findAllWithTag(unquote(tag)));
     }
     if (cmd == "children") {
-        eng::GameObject* g = findObject(requireToken(rest, "object name"), false);
+        const std::string name = requireToken(rest, "object name");
+        expectEnd(rest);
+        eng::GameObject* g = findObject(name, false);
         Json a = Json::array();
         for (const auto& c : g->transform().children()) a.push_back(c->name());
         return a;
     }
     if (cmd == "with") {
         const std::string type = requireToken(rest, "component type");
-        if (!w.types().find(type)) fail(fmt::format("unknown component type '{}'", type));
+        expectEnd(rest);
+        if (!w.types().find(type)) fail(fmt::format("unknown component type '{}'", shown(type)));
         Json a = Json::array();
         for (const auto& r : w.allObjects())
             if (r->getComponent(type)) a.push_back(r->name());
@@ -399,28 +524,34 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         const std::string sub = requireToken(rest, "get, gets, set or sets");
         const std::string key = requireToken(rest, "key");
         eng::KeyValueStore& kv = w.store();
-        if (sub == "get") return kv.getInt(key);
-        if (sub == "gets") return kv.getString(key);
+        if (sub == "get" || sub == "gets") {
+            expectEnd(rest);
+            if (sub == "get") return kv.getInt(key);
+            return kv.getString(key);
+        }
         if (sub == "set") {
             const int64_t v = parseInt(trim(rest), "value", INT32_MIN, INT32_MAX);
             if (!kv.setInt(key, static_cast<int32_t>(v))) fail("the store refused the write; see log");
             return v;
         }
         if (sub == "sets") {
-            if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-            if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-            if (!kv.setString(key, rest)) fail("the store refused the write; see log");
-            return std::string(rest);
+            const std::string_view text = restOfLine(rest);
+            if (!kv.setString(key, text)) fail("the store refused the write; see log");
+            return std::string(text);
         }
         fail("kv takes get, gets, set or sets");
     }
     if (cmd == "log") {
+        expectEnd(rest);
         Json a = Json::array();
         for (auto& l : w.log().since(logCursor_, &logCursor_)) a.push_back(l);
         return a;
     }
-    if (cmd == "events") return eventsSince ? eventsSince() : Json::array();
-    fail(fmt::format("unknown command '{}'; try help", cmd));
+    if (cmd == "events") {
+        expectEnd(rest);
+        return eventsSince ? eventsSince() : Json::array();
+    }
+    fail(fmt::format("unknown command '{}'; try help", shown(cmd)));
 }
 
 } // namespace app

@@ -33,7 +33,7 @@ private:
 
     eng::World& world_;        // the game being driven
     uint64_t logCursor_ = 0;   // log lines already returned by `log`
-    bool quit_ = false;
+    bool quit_ = false;        // `quit` was read; run() stops reading
 };
 
 } // namespace app

@@ -14,7 +14,7 @@ struct Options {
     bool console = false;           // read commands from standard input
     int64_t frames = -1;            // headless: run this many frames, then exit
     uint64_t seed = 0;              // 0: seeded from the clock
-    bool seedGiven = false;
+    bool seedGiven = false;         // --seed was given (0 is then a real seed, not "from the clock")
     std::string profile;            // store path; "" = the user's data folder; ":memory:" for tests
     std::string content;            // content folder; "" = found beside the executable
     std::string logFile;            // copy the log here
@@ -46,11 +46,11 @@ public:
     bool storeIsTemporary() const { return storeIsTemporary_; }
 
 private:
-    Options options_;
-    std::unique_ptr<eng::Log> log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    std::unique_ptr<eng::TypeRegistry> types_;
-    std::unique_ptr<eng::World> world_;
+    Options options_;                           // as given at creation
+    std::unique_ptr<eng::Log> log_;             // first made, last gone: everything below writes to it
+    std::unique_ptr<eng::KeyValueStore> store_; // the profile (or a temporary one)
+    std::unique_ptr<eng::TypeRegistry> types_;  // engine and game component types
+    std::unique_ptr<eng::World> world_;         // destroyed first; uses all of the above
     bool storeIsTemporary_ = false; // the profile could not be opened; progress is not being saved
 };
 

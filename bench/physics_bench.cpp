@@ -15,8 +15,8 @@ namespace {
 
 using namespace eng::phys;
 
-constexpr float kStep = 0.02f;            // simulated seconds per iteration
-constexpr uint8_t kShipLayer = 8;         // ships and shells
+constexpr float kStep = 0.02f;    // simulated seconds per iteration
+constexpr uint8_t kShipLayer = 8; // ships and shells
 constexpr uint32_t kRayMask = ~(1u << kShipLayer);
 constexpr int kShells = 500;
 constexpr int kIslands = 20;
@@ -53,7 +53,8 @@ struct Scene {
         for (int i = 0; i < kShells; ++i) {
             const float a = u(rng) * 6.2831853f;
             const glm::vec2 p = inDisc(radius);
-            shells.push_back({{p.x, 0.5f + 2.5f * u(rng), p.y}, glm::vec2(std::cos(a), std::sin(a)) * (30.f + 30.f * u(rng))});
+            shells.push_back(
+                {{p.x, 0.5f + 2.5f * u(rng), p.y}, glm::vec2(std::cos(a), std::sin(a)) * (30.f + 30.f * u(rng))});
         }
         for (int i = 0; i < kIslands; ++i) {
             ColliderProxy c;
@@ -123,8 +124,7 @@ struct Scene {
     }
 
     // Look-ahead rays from each ship: 9 ahead, 5 at +-35 degrees. Returns how many hit.
-    template <class Cast>
-    int castRays(Cast&& cast) const {
+    template <class Cast> int castRays(Cast&& cast) const {
         int hits = 0;
         for (const Ship& s : ships) {
             const glm::vec3 origin{s.pos.x, 1.f, s.pos.y};
@@ -153,8 +153,10 @@ public:
                     if (a.body == b.body) continue;
                     const std::optional<glm::vec3> s = separation(a, b);
                     if (!s) continue;
-                    if (b.body == 0) shares_.push_back({a.body, *s});
-                    else if (a.body == 0) shares_.push_back({b.body, -*s});
+                    if (b.body == 0)
+                        shares_.push_back({a.body, *s});
+                    else if (a.body == 0)
+                        shares_.push_back({b.body, -*s});
                     else {
                         shares_.push_back({a.body, *s * 0.5f});
                         shares_.push_back({b.body, *s * -0.5f});
@@ -176,7 +178,8 @@ public:
         }
         std::sort(current_.begin(), current_.end());
         begun = 0;
-        for (const auto& key : current_) begun += std::binary_search(previous_.begin(), previous_.end(), key) ? 0 : 1;
+        for (const auto& key : current_)
+            begun += std::binary_search(previous_.begin(), previous_.end(), key) ? 0 : 1;
         previous_.swap(current_);
         colliders_ = &proxies;
     }
@@ -199,10 +202,10 @@ private:
         uint64_t body;    // body that moves
         glm::vec3 offset; // its share of one separation
     };
-    std::vector<Share> shares_;                               // push shares this step
-    std::vector<std::pair<uint64_t, uint64_t>> current_;      // id pairs touching this step, sorted
-    std::vector<std::pair<uint64_t, uint64_t>> previous_;     // the same for the last step
-    const std::vector<ColliderProxy>* colliders_ = nullptr;   // this step's colliders for rays
+    std::vector<Share> shares_;                             // push shares this step
+    std::vector<std::pair<uint64_t, uint64_t>> current_;    // id pairs touching this step, sorted
+    std::vector<std::pair<uint64_t, uint64_t>> previous_;   // the same for the last step
+    const std::vector<ColliderProxy>* colliders_ = nullptr; // this step's colliders for rays
 };
 
 void report(benchmark::State& state, const Scene& scene, double begun, double pushes, double hits) {
@@ -211,7 +214,6 @@ void report(benchmark::State& state, const Scene& scene, double begun, double pu
     state.counters["begun_per_step"] = begun / n;
     state.counters["pushes_per_step"] = pushes / n;
     state.counters["ray_hits_per_step"] = hits / n;
-    state.counters["us_per_step"] = benchmark::Counter(n * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CollisionWorld(benchmark::State& state) {
@@ -225,9 +227,8 @@ void BM_CollisionWorld(benchmark::State& state) {
         scene.fill();
         world.step(scene.proxies, begun, pushes);
         scene.applyPushes(pushes);
-        hitTotal += scene.castRays([&](glm::vec3 o, glm::vec3 d, float len) {
-            return world.raycast(o, d, len, kRayMask).has_value();
-        });
+        hitTotal += scene.castRays(
+            [&](glm::vec3 o, glm::vec3 d, float len) { return world.raycast(o, d, len, kRayMask).has_value(); });
         begunTotal += static_cast<double>(begun.size());
         pushTotal += static_cast<double>(pushes.size());
     }
@@ -245,7 +246,8 @@ void BM_PlainLoop(benchmark::State& state) {
         size_t begun = 0;
         loop.step(scene.proxies, pushes, begun);
         scene.applyPushes(pushes);
-        hitTotal += scene.castRays([&](glm::vec3 o, glm::vec3 d, float len) { return loop.raycast(o, d, len, kRayMask); });
+        hitTotal +=
+            scene.castRays([&](glm::vec3 o, glm::vec3 d, float len) { return loop.raycast(o, d, len, kRayMask); });
         begunTotal += static_cast<double>(begun);
         pushTotal += static_cast<double>(pushes.size());
     }

@@ -1,4 +1,5 @@
 #include "engine/audio/audio_source.h"
+#include "engine/core/lifetime.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/camera.h"
@@ -25,6 +26,7 @@ void registerEngineTypes(TypeRegistry& r) {
     r.add<InputField>();
     r.add<Animator>();
     r.add<AudioSource>();
+    r.add<Lifetime>();
 }
 
 } // namespace eng

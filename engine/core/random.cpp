@@ -9,8 +9,9 @@ float Random::value() {
 }
 
 float Random::range(float a, float b) {
-    const float t = value();
-    float r = a + (b - a) * t;
+    const double t = value();
+    // In double: b - a overflows a float for bounds of opposite sign near the float limits.
+    float r = static_cast<float>(a + (static_cast<double>(b) - a) * t);
     // Rounding of a + (b - a) * t can step just outside [min, max]; keep the promise.
     const float lo = a < b ? a : b;
     const float hi = a < b ? b : a;

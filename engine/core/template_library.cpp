@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,6 +153,10 @@ struct TemplateLibrary::Compiler {
         std::string e;
         if (!checkFieldValue(*f, value, &n, &e))
             return fail(where, fmt::format("component '{}': field '{}': {}", type.name, fieldName, e));
+        if ((f->kind == FieldKind::Object || f->kind == FieldKind::Component) && writtenPath(n))
+            return fail(where, fmt::format("component '{}': field '{}': \"$path\" is the compiler's own; write "
+                                           "{{\"ref\": \"name/child\"}}",
+                                           type.name, fieldName));
         if (f->kind == FieldKind::Template) {
             std::vector<std::string> refs;
             if (n.is_array())
@@ -193,9 +198,21 @@ struct TemplateLibrary::Compiler {
         return true;
     }
 
-    void declare(const Json& j, const ObjectNode& node, const std::vector<int>& path) {
-        if (j.contains("id") && j["id"].is_string()) ids[j["id"].get<std::string>()] = path;
+    // A compiled {"$path": ...} in a file would reach the copier unchecked; only the compiler makes them.
+    static bool writtenPath(const Json& v) {
+        if (v.is_array()) return std::any_of(v.begin(), v.end(), [](const Json& e) { return writtenPath(e); });
+        return v.is_object() && v.contains("$path");
+    }
+
+    bool declare(const Json& j, const ObjectNode& node, const std::vector<int>& path, const std::string& where) {
+        if (j.contains("id")) {
+            if (!j["id"].is_string()) return fail(where, "'id' must be a string");
+            const std::string id = j["id"].get<std::string>();
+            // Two objects with one id would make every reference to it ambiguous.
+            if (!ids.emplace(id, path).second) return fail(where, fmt::format("id '{}' is used twice", id));
+        }
         names[node.name].push_back(path);
+        return true;
     }
 
     ObjectNode* nodeAt(ObjectNode& root, const std::vector<int>& path) {
@@ -279,7 +296,7 @@ struct TemplateLibrary::Compiler {
                 out.components.push_back(std::move(cn));
             }
         }
-        declare(j, out, path);
+        if (!declare(j, out, path, where)) return false;
         if (j.contains("children")) {
             if (!j["children"].is_array()) return fail(where, "'children' must be an array");
             for (const auto& c : j["children"]) {

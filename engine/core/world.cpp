@@ -316,8 +316,8 @@ ObjectRef World::instantiateNode(const ObjectNode& node, const std::string& labe
         return {};
     }
     Transform& t = root->transform();
-    if (position) t.localPosition_ = *position;
-    if (rotation) t.localRotation_ = glm::normalize(*rotation);
+    if (position) t.setPosition(*position);
+    if (rotation) t.setRotation(glm::normalize(*rotation));
     runCreate(*root.get());
     return root;
 }
@@ -329,11 +329,10 @@ ObjectRef World::instantiate(const TemplateRef& tr, glm::vec3 position, glm::qua
         log_.line(fmt::format("cannot copy template '{}': {}", tr.name, error));
         return {};
     }
-    // Position and rotation are world values for a top-level copy; under a parent they are taken
-    // as world values too and converted, as a copy made "at a point" expects.
-    ObjectRef r = instantiateNode(*node, "templates/" + tr.name, {}, &position, &rotation);
-    if (r && parent) r->transform().setParent(parent, true);
-    return r;
+    // Built in place under the parent, so onCreate sees its parent and waits if that is inactive.
+    // Position and rotation are world values either way: a copy is made "at a point" and then
+    // belongs under its parent, keeping where it was put.
+    return instantiateNode(*node, "templates/" + tr.name, parent, &position, &rotation);
 }
 
 ObjectRef World::instantiate(const TemplateRef& tr, glm::vec3 position, ObjectRef parent) {
@@ -374,7 +373,12 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
         if (errorOut) *errorOut = error;
         return false;
     }
-    // Everything of the old scene goes, except objects marked to survive.
+    // Everything of the old scene goes, except objects marked to survive. A child marked in content
+    // under a parent that goes leaves it first, as keepAcrossScenes would have made it.
+    for (auto& s : slots_)
+        if (s.object && !s.object->destroyed_ && s.object->survive_ && !survivingAncestor(*s.object) &&
+            s.object->transform().parent())
+            s.object->transform().setParent({}, true);
     for (auto& s : slots_)
         if (s.object && !s.object->destroyed_ && !s.object->survive_ && !s.object->transform().parent())
             markDestroyed(*s.object);
@@ -395,6 +399,12 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
         if (GameObject* g = r.get()) runCreate(*g);
     store_.checkpoint(); // a quiet moment: fold the write-ahead log now, not mid-battle
     return true;
+}
+
+bool World::survivingAncestor(const GameObject& object) const {
+    for (GameObject* a = object.transform().parent().get(); a; a = a->transform().parent().get())
+        if (a->survive_) return true;
+    return false;
 }
 
 void World::changeScene() {
@@ -429,7 +439,7 @@ void World::destroy(ObjectRef object, float delaySeconds) {
     GameObject* g = object.get();
     if (!g) return;
     if (delaySeconds > 0.f) {
-        delayed_.push_back({object, delaySeconds});
+        delayed_.push_back({object, time_.sinceStart + delaySeconds});
         return;
     }
     markDestroyed(*g);
@@ -442,12 +452,14 @@ void World::destroy(Component* component) {
 }
 
 void World::runDelayedDestroys() {
+    // A deadline on the frame clock rather than a countdown: a request made during a frame must not
+    // be charged that frame's time, which had already passed when it was made. The small slack absorbs
+    // the rounding of summed frame times (150 frames of 0.02 s are 3 s).
     for (size_t i = 0; i < delayed_.size();) {
         DelayedDestroy& d = delayed_[i];
-        d.remaining -= time_.frame;
         if (!d.object) {
             delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (d.remaining <= 0.f) {
+        } else if (time_.sinceStart + 1e-6 >= d.deadline) {
             const ObjectRef o = d.object;
             delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
             destroy(o);

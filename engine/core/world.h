@@ -73,8 +73,10 @@ public:
 
     // ---- objects
     ObjectRef createObject(std::string name, ObjectRef parent = {});
-    // Copies a template. The root goes to `position` / `rotation` (world, or local under `parent`);
-    // the overloads without them keep the template's own. Absent (with a log line) for a bad template.
+    // Copies a template. The root goes to the world `position` / `rotation` and, with a `parent`, is
+    // built under it keeping that world placement (onCreate already sees the parent). The overload
+    // without a position takes the template's own values as local ones under the parent. Absent
+    // (with a log line) for a bad template.
     ObjectRef instantiate(const TemplateRef& t, ObjectRef parent = {});
     ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, ObjectRef parent = {});
     ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, glm::quat rotation, ObjectRef parent = {});
@@ -169,7 +171,7 @@ private:
     using Index = std::unordered_map<std::string, std::vector<ObjectRef>, StringHash, std::equal_to<>>;
     struct DelayedDestroy {
         ObjectRef object;     // to destroy
-        float remaining = 0;  // seconds of frame time left
+        double deadline = 0;  // Time::sinceStart at which it goes, seconds
     };
 
     GameObject& newObject(std::string name);
@@ -189,6 +191,7 @@ private:
     void updateVisibility();
     void sweep();
     void changeScene();
+    bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
     bool callable(Behaviour* b) const;
     bool startedAndActive(Behaviour* b) const;
 

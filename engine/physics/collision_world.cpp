@@ -51,30 +51,48 @@ void CollisionWorld::step(std::vector<ColliderProxy>& proxies, std::vector<Conta
         throw std::length_error("CollisionWorld::step: more than 2^32 - 1 colliders");
     begun.clear();
     pushes.clear();
-    collectUsable(proxies);
+    colliderCount_ = proxies.size();
+    gather(proxies);
     pushOut(proxies, pushes);
     findContacts(proxies, begun);
-    proxies_ = proxies; // copy assignment reuses the buffer once it is big enough
 }
 
-void CollisionWorld::collectUsable(const std::vector<ColliderProxy>& proxies) {
-    bounds_.resize(proxies.size());
-    usable_.clear();
+void CollisionWorld::gather(const std::vector<ColliderProxy>& proxies) {
+    // One pass: solids fill the lists from the front, triggers from the back, then the triggers slide down
+    // over the slots of inert colliders (normally none, so nothing moves).
+    const auto n = static_cast<uint32_t>(proxies.size());
+    usable_.resize(n);
+    bounds_.resize(n);
+    bodyOf_.resize(n);
     solids_.clear();
-    for (uint32_t i = 0; i < proxies.size(); ++i) {
-        if (!isUsable(proxies[i])) continue;
-        bounds_[i] = boundsOf(proxies[i]);
-        usable_.push_back(i);
-        if (!proxies[i].trigger) solids_.push_back(i);
+    uint32_t front = 0, back = n;
+    for (uint32_t i = 0; i < n; ++i) {
+        const ColliderProxy& p = proxies[i];
+        if (!isUsable(p)) continue;
+        const uint32_t slot = p.trigger ? --back : front++;
+        usable_[slot] = i;
+        bounds_[slot] = boundsOf(p);
+        bodyOf_[slot] = p.body;
+        if (!p.trigger) solids_.push_back(p);
     }
+    solidCount_ = front;
+    if (back != front) {
+        std::copy(usable_.begin() + back, usable_.end(), usable_.begin() + front);
+        std::copy(bounds_.begin() + back, bounds_.end(), bounds_.begin() + front);
+        std::copy(bodyOf_.begin() + back, bodyOf_.end(), bodyOf_.begin() + front);
+        const uint32_t count = front + (n - back);
+        usable_.resize(count);
+        bounds_.resize(count);
+        bodyOf_.resize(count);
+    }
+    solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_));
 }
 
 void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes) {
-    grid_.build(cellSize_, bounds_, solids_);
     contributions_.clear();
-    grid_.forEachPair([&](uint32_t i, uint32_t j) {
-        const ColliderProxy& a = proxies[i];
-        const ColliderProxy& b = proxies[j];
+    solidGrid_.forEachPair([&](uint32_t i, uint32_t j) {
+        const ColliderProxy& a = solids_[i];
+        const ColliderProxy& b = solids_[j];
         if (a.body == b.body) return; // one body, or both static
         if (!boundsOverlap(bounds_[i], bounds_[j])) return;
         const std::optional<glm::vec3> s = separation(a, b); // moves a off b
@@ -89,36 +107,51 @@ void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<Bo
             contributions_.push_back({b.body, order + 1, *s * -0.5f});
         }
     });
-    if (contributions_.empty()) return;
 
-    std::sort(contributions_.begin(), contributions_.end(), [](const Contribution& x, const Contribution& y) {
-        return x.body != y.body ? x.body < y.body : x.order < y.order;
-    });
-    for (const Contribution& c : contributions_) {
-        if (pushes.empty() || pushes.back().body != c.body) pushes.push_back({c.body, glm::vec3(0.f)});
-        pushes.back().offset += c.offset;
+    if (!contributions_.empty()) {
+        std::sort(contributions_.begin(), contributions_.end(), [](const Contribution& x, const Contribution& y) {
+            return x.body != y.body ? x.body < y.body : x.order < y.order;
+        });
+        for (const Contribution& c : contributions_) {
+            if (pushes.empty() || pushes.back().body != c.body) pushes.push_back({c.body, glm::vec3(0.f)});
+            pushes.back().offset += c.offset;
+        }
+        const auto pushOf = [&](uint64_t body) -> const glm::vec3* {
+            if (body == 0) return nullptr;
+            const auto it = std::lower_bound(pushes.begin(), pushes.end(), body,
+                                             [](const BodyPush& p, uint64_t b) { return p.body < b; });
+            return it != pushes.end() && it->body == body ? &it->offset : nullptr;
+        };
+        for (ColliderProxy& p : proxies)
+            if (const glm::vec3* offset = pushOf(p.body)) p.center += *offset;
+        bool cellsChanged = false;
+        for (uint32_t k = 0; k < usable_.size(); ++k) {
+            if (const glm::vec3* offset = pushOf(bodyOf_[k])) {
+                translate(bounds_[k], *offset);
+                if (k >= solidCount_) continue;
+                solids_[k].center += *offset;
+                cellsChanged |= solidGrid_.rangeOf(k) != solidGrid_.rangeOf(bounds_[k]);
+            }
+        }
+        // The grid only records cells; pushes are usually far smaller than a cell, so it rarely needs redoing.
+        if (cellsChanged) solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_));
     }
-    for (uint32_t i = 0; i < proxies.size(); ++i) {
-        if (proxies[i].body == 0) continue;
-        const auto it = std::lower_bound(pushes.begin(), pushes.end(), proxies[i].body,
-                                         [](const BodyPush& p, uint64_t body) { return p.body < body; });
-        if (it == pushes.end() || it->body != proxies[i].body) continue;
-        proxies[i].center += it->offset;
-        translate(bounds_[i], it->offset); // inert proxies keep meaningless bounds; nobody reads them
+
+    solidExtent_ = Aabb{glm::vec3(kInf), glm::vec3(-kInf)};
+    for (uint32_t k = 0; k < solidCount_; ++k) {
+        solidExtent_.min = glm::min(solidExtent_.min, bounds_[k].min);
+        solidExtent_.max = glm::max(solidExtent_.max, bounds_[k].max);
     }
 }
 
 void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun) {
-    grid_.build(cellSize_, bounds_, usable_);
+    grid_.build(cellSize_, bounds_);
     touching_.clear();
-    grid_.forEachPair([&](uint32_t i, uint32_t j) {
-        const ColliderProxy& a = proxies[i];
-        const ColliderProxy& b = proxies[j];
-        if (!a.trigger && !b.trigger) return;
-        if (a.body != 0 && a.body == b.body) return;
-        if (!boundsOverlap(bounds_[i], bounds_[j]) || !overlaps(a, b)) return;
-        const PairKey key{std::min(a.id, b.id), std::max(a.id, b.id)};
-        touching_.push_back({key, std::min(i, j), std::max(i, j)});
+    // The cheap rejections stay in the loop; only pairs whose bounds meet pay for a call.
+    grid_.forEachPair([&](uint32_t k, uint32_t l) {
+        if ((k < solidCount_ && l < solidCount_) || !boundsOverlap(bounds_[k], bounds_[l])) return;
+        if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need a trigger, and two bodies
+        recordIfTouching(proxies, usable_[k], usable_[l]);
     });
 
     // Sorted by key, the previous step's pairs can be merged in one pass. Several proxies sharing an id
@@ -126,64 +159,70 @@ void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std
     std::sort(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : (x.a != y.a ? x.a < y.a : x.b < y.b);
     });
-    touching_.erase(std::unique(touching_.begin(), touching_.end(),
-                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                    touching_.end());
+    touching_.erase(
+        std::unique(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+        touching_.end());
     size_t p = 0;
     for (const Touch& t : touching_) {
-        while (p < previous_.size() && previous_[p] < t.key) ++p;
+        while (p < previous_.size() && previous_[p] < t.key)
+            ++p;
         if (p == previous_.size() || previous_[p] != t.key) begun.push_back({t.a, t.b});
     }
     previous_.clear();
-    for (const Touch& t : touching_) previous_.push_back(t.key);
-
-    worldBounds_ = Aabb{glm::vec3(kInf), glm::vec3(-kInf)};
-    for (uint32_t i : usable_) {
-        worldBounds_.min = glm::min(worldBounds_.min, bounds_[i].min);
-        worldBounds_.max = glm::max(worldBounds_.max, bounds_[i].max);
-    }
+    for (const Touch& t : touching_)
+        previous_.push_back(t.key);
 }
 
-void CollisionWorld::offerRayCandidate(uint32_t index, glm::vec3 origin, glm::vec3 dir, float maxDistance,
+void CollisionWorld::recordIfTouching(const std::vector<ColliderProxy>& proxies, uint32_t i, uint32_t j) {
+    if (!overlapsFinite(proxies[i], proxies[j])) return;
+    const PairKey key{std::min(proxies[i].id, proxies[j].id), std::max(proxies[i].id, proxies[j].id)};
+    touching_.push_back({key, std::min(i, j), std::max(i, j)});
+}
+
+void CollisionWorld::offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance,
                                        uint32_t layerMask, std::optional<RayHit>& best) const {
-    const ColliderProxy& p = proxies_[index];
-    if (p.trigger || !(layerMask & layerBit(p.layer))) return;
+    const ColliderProxy& p = solids_[solid];
+    if (!(layerMask & layerBit(p.layer))) return;
+    const uint32_t index = usable_[solid];
     const std::optional<float> t = rayEntry(p, origin, dir, best ? best->distance : maxDistance);
     if (!t) return;
     // Equal distances go to the lower index, so the answer does not depend on the visiting order.
-    if (!best || *t < best->distance || (*t == best->distance && index < best->proxy)) best = RayHit{index, *t, origin + dir * *t};
+    if (!best || *t < best->distance || (*t == best->distance && index < best->proxy))
+        best = RayHit{index, *t, origin + dir * *t};
 }
 
 std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance,
                                               uint32_t layerMask) const {
-    if (usable_.empty() || !finite3(origin) || !finite3(dir) || !(maxDistance > 0.f)) return std::nullopt;
+    if (solids_.empty() || !finite3(origin) || !finite3(dir) || !(maxDistance > 0.f)) return std::nullopt;
     // Scale before normalising so very short directions do not underflow to zero length.
     const float scale = std::max({std::abs(dir.x), std::abs(dir.y), std::abs(dir.z)});
     if (!(scale > 0.f)) return std::nullopt;
     const glm::vec3 d = glm::normalize(dir / scale);
 
     float enter = 0.f, exit = maxDistance;
-    if (!clipToBounds(worldBounds_, origin, d, enter, exit)) return std::nullopt;
+    if (!clipToBounds(solidExtent_, origin, d, enter, exit)) return std::nullopt;
 
     std::optional<RayHit> best;
     const auto offer = [&](uint32_t m) { offerRayCandidate(m, origin, d, maxDistance, layerMask, best); };
     const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
-    const int32_t x0 = grid_.cellOf(p0.x), z0 = grid_.cellOf(p0.z);
-    const int32_t x1 = grid_.cellOf(p1.x), z1 = grid_.cellOf(p1.z);
+    const int32_t x0 = solidGrid_.cellOf(p0.x), z0 = solidGrid_.cellOf(p0.z);
+    const int32_t x1 = solidGrid_.cellOf(p1.x), z1 = solidGrid_.cellOf(p1.z);
     const int64_t steps = std::abs(int64_t{x1} - x0) + std::abs(int64_t{z1} - z0);
     // A ray across far more cells than there are colliders is cheaper as a plain loop (and stays bounded
     // when a stray collider far away stretches the world).
-    if (steps > 4 * static_cast<int64_t>(grid_.members().size()) + 64) {
-        for (uint32_t m : grid_.members()) offer(m);
+    if (steps > 4 * static_cast<int64_t>(solids_.size()) + 64) {
+        for (uint32_t m = 0; m < solids_.size(); ++m)
+            offer(m);
         return best;
     }
-    for (uint32_t m : grid_.oversized()) offer(m);
+    for (uint32_t m : solidGrid_.oversized())
+        offer(m);
 
     // Walk the cells the segment crosses in x–z (2D DDA), stepping toward the end cell on each axis so the
     // walk ends exactly there despite rounding. The walk is monotone per axis, so the cells inside any
     // collider's rectangle are one unbroken run: testing a collider only where the run starts (the previous
     // cell is outside its rectangle) tests each once, with no per-ray marks and so no mutable state.
-    const float cs = grid_.cellSize();
+    const float cs = solidGrid_.cellSize();
     const int32_t sx = x1 >= x0 ? 1 : -1, sz = z1 >= z0 ? 1 : -1;
     const auto firstCrossing = [&](int32_t cell, int32_t step, float o, float dc) {
         if (step > 0 ? dc <= 0.f : dc >= 0.f) return kInf;
@@ -198,8 +237,8 @@ std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, f
         // Anything not yet tested first touches the ray in this cell or later, so it cannot beat a hit that
         // is nearer than where this cell starts (the margin absorbs rounding of the crossing distances).
         if (best && best->distance < cellEnter - 1e-5f * (1.f + cellEnter)) break;
-        grid_.forEachInCell(cx, cz, [&](uint32_t m) {
-            if (!hasPrevious || !grid_.rangeOf(m).contains(px, pz)) offer(m);
+        solidGrid_.forEachInCell(cx, cz, [&](uint32_t m) {
+            if (!hasPrevious || !solidGrid_.rangeOf(m).contains(px, pz)) offer(m);
         });
         if (k == steps) break;
         px = cx;

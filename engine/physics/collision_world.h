@@ -16,18 +16,18 @@ namespace eng::phys {
 enum class Shape : uint8_t { Sphere, Cylinder, Box };
 
 // One collider as the engine hands it over each step, in world space. Sizes below zero count as zero; a
-// collider with a non-finite number in it is inert (never overlaps, pushes or is hit).
+// collider with a non-finite number or an unknown shape in it is inert (never overlaps, pushes or is hit).
 struct ColliderProxy {
-    uint64_t id = 0;               // stable id of the collider component; contact persistence keys on it
-    uint64_t body = 0;             // id of the rigid body it moves with; 0 = static, no rigid body
-    Shape shape = Shape::Sphere;   // which of the size fields below apply
-    glm::vec3 center{0.f};         // world centre, world units
+    uint64_t id = 0;                // stable id of the collider component; contact persistence keys on it
+    uint64_t body = 0;              // id of the rigid body it moves with; 0 = static, no rigid body
+    Shape shape = Shape::Sphere;    // which of the size fields below apply
+    glm::vec3 center{0.f};          // world centre, world units
     glm::quat rotation{1, 0, 0, 0}; // world rotation, used by boxes only; normalised before use
-    float radius = 0.5f;           // sphere and cylinder radius, world units
-    float height = 1.f;            // cylinder full height along world y (always vertical), centred on center
-    glm::vec3 halfExtents{0.5f};   // box half size along its own axes, world units
-    bool trigger = false;          // raises contacts, never pushes or blocks rays
-    uint8_t layer = 0;             // 0..31 for ray masks; anything above counts as 31
+    float radius = 0.5f;            // sphere and cylinder radius, world units
+    float height = 1.f;             // cylinder full height along world y (always vertical), centred on center
+    glm::vec3 halfExtents{0.5f};    // box half size along its own axes, world units
+    bool trigger = false;           // raises contacts, never pushes or blocks rays
+    uint8_t layer = 0;              // 0..31 for ray masks; anything above counts as 31
 };
 
 struct ContactPair {
@@ -46,7 +46,8 @@ struct RayHit {
     glm::vec3 point; // world point where the ray enters the collider
 };
 
-// Exact test of two closed shapes: touching counts as overlapping. Ignores trigger, body and layer.
+// Exact test of two closed shapes: touching counts as overlapping. Ignores trigger, body and layer; an inert
+// collider overlaps nothing.
 bool overlaps(const ColliderProxy& a, const ColliderProxy& b);
 
 // Horizontal (y = 0) move of `a` after which it no longer overlaps `b`, or nullopt if they do not overlap.
@@ -98,25 +99,25 @@ private:
         glm::vec3 offset; // its share of one pair's separation, world units
     };
 
-    void gatherSolids(const std::vector<ColliderProxy>& proxies);
+    void gather(const std::vector<ColliderProxy>& proxies);
     void pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes);
-    void gatherTriggers(const std::vector<ColliderProxy>& proxies);
     void findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun);
+    void recordIfTouching(const std::vector<ColliderProxy>& proxies, uint32_t i, uint32_t j);
     void offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask,
                            std::optional<RayHit>& best) const;
 
-    // Solids and triggers are kept apart: push-out and rays only ever look at solids, and contacts need a
-    // trigger on one side, so solid–solid pairs are never even enumerated for contacts.
+    // Usable colliders are listed solids first: push-out and rays only ever look at solids, so they get a
+    // grid of their own over that prefix, and contact pairs of two solids are skipped by index alone.
     float cellSize_ = 8.f;                    // cell edge for the next step, world units
     size_t colliderCount_ = 0;                // proxies handed to the last step
-    std::vector<ColliderProxy> solids_;       // usable non-trigger colliders, after push-out; rays read them
-    std::vector<uint32_t> solidIndex_;        // index of each solid in the step's proxies
-    std::vector<Aabb> solidBounds_;           // world bounds of each solid
-    UniformGrid solidGrid_;                   // solids at their final positions
-    Aabb solidExtent_{};                      // union of solidBounds_; rays are clipped to it
-    std::vector<uint32_t> triggerIndex_;      // index of each usable trigger in the step's proxies
-    std::vector<Aabb> triggerBounds_;         // world bounds of each trigger, after push-out
-    UniformGrid triggerGrid_;                 // triggers at their final positions
+    std::vector<uint32_t> usable_;            // proxy index of each usable collider, solids first
+    std::vector<Aabb> bounds_;                // world bounds of each usable collider, after push-out
+    std::vector<uint64_t> bodyOf_;            // body of each usable collider
+    uint32_t solidCount_ = 0;                 // usable_[0, solidCount_) are the solids
+    std::vector<ColliderProxy> solids_;       // copies of the solids after push-out; rays read them
+    UniformGrid solidGrid_;                   // the solids at their final positions
+    UniformGrid grid_;                        // every usable collider at its final position
+    Aabb solidExtent_{};                      // union of the solids' bounds; rays are clipped to it
     std::vector<Contribution> contributions_; // push shares found this step
     std::vector<Touch> touching_;             // trigger pairs overlapping this step
     std::vector<PairKey> previous_;           // sorted, unique: pairs that overlapped at the last step

@@ -10,18 +10,18 @@ namespace eng::phys {
 
 namespace {
 
-constexpr float kSkin = 1e-3f;     // extra push beyond touching, world units (1 mm at ship scale)
-constexpr float kTiny = 1e-12f;    // squared lengths below this count as zero
+constexpr float kSkin = 1e-3f;  // extra push beyond touching, world units (1 mm at ship scale)
+constexpr float kTiny = 1e-12f; // squared lengths below this count as zero
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A proxy's shape with sizes made non-negative and the box frame worked out once.
 struct Solid {
-    Shape shape = Shape::Sphere;   // which fields apply
-    glm::vec3 c{0.f};              // centre, world units
-    float r = 0.f;                 // sphere / cylinder radius, world units
-    float hh = 0.f;                // cylinder half height, world units
-    glm::vec3 he{0.f};             // box half extents, world units
-    glm::mat3 axes{1.f};           // box axes in world space (columns, unit length)
+    Shape shape = Shape::Sphere; // which fields apply
+    glm::vec3 c{0.f};            // centre, world units
+    float r = 0.f;               // sphere / cylinder radius, world units
+    float hh = 0.f;              // cylinder half height, world units
+    glm::vec3 he{0.f};           // box half extents, world units
+    glm::mat3 axes{1.f};         // box axes in world space (columns, unit length)
 };
 
 Solid solidOf(const ColliderProxy& p) {
@@ -52,8 +52,7 @@ float boxRadiusAlong(const Solid& b, glm::vec3 axis) {
 
 // Candidate axes for box–box: 3 + 3 faces and the 9 edge cross products (skipped when edges are parallel;
 // the face axes already cover that case). Stops early when `use` returns false; returns false then.
-template <class Use>
-bool forEachBoxAxis(const Solid& a, const Solid& b, Use&& use) {
+template <class Use> bool forEachBoxAxis(const Solid& a, const Solid& b, Use&& use) {
     for (int i = 0; i < 3; ++i)
         if (!use(a.axes[i])) return false;
     for (int i = 0; i < 3; ++i)
@@ -72,8 +71,8 @@ bool forEachBoxAxis(const Solid& a, const Solid& b, Use&& use) {
 // changes their gap on L by s * |L_h|, so closing an overlap `depth` takes depth / |L_h|. Taking the
 // smallest over the axes of two polytopes is the exact shortest horizontal separation.
 struct AxisPush {
-    float length = kInf;       // shortest push so far, world units
-    glm::vec2 dir{1.f, 0.f};   // its horizontal unit direction
+    float length = kInf;     // shortest push so far, world units
+    glm::vec2 dir{1.f, 0.f}; // its horizontal unit direction
     void offer(glm::vec3 axis, float signedDistance, float depth) {
         const float h = std::sqrt(axis.x * axis.x + axis.z * axis.z);
         if (h < 1e-6f) return; // a vertical axis cannot be separated horizontally
@@ -103,11 +102,13 @@ void convexHull(std::array<glm::vec2, 32>& pts, int& n) {
     std::array<glm::vec2, 64> h{};
     int k = 0;
     for (int i = 0; i < n; ++i) { // lower chain
-        while (k >= 2 && cross2(h[k - 1] - h[k - 2], pts[i] - h[k - 2]) <= 0.f) --k;
+        while (k >= 2 && cross2(h[k - 1] - h[k - 2], pts[i] - h[k - 2]) <= 0.f)
+            --k;
         h[k++] = pts[i];
     }
     for (int i = n - 2, lower = k + 1; i >= 0; --i) { // upper chain
-        while (k >= lower && cross2(h[k - 1] - h[k - 2], pts[i] - h[k - 2]) <= 0.f) --k;
+        while (k >= lower && cross2(h[k - 1] - h[k - 2], pts[i] - h[k - 2]) <= 0.f)
+            --k;
         h[k++] = pts[i];
     }
     n = std::max(k - 1, 1); // last point repeats the first
@@ -128,7 +129,8 @@ Outline sliceOutline(const Solid& box, float lo, float hi) {
             if (k & bit) continue;
             const glm::vec3 u = v[k], w = v[k | bit];
             for (float plane : {lo, hi}) {
-                if ((u.y - plane) * (w.y - plane) < 0.f) o.p[o.n++] = flat(u + (w - u) * ((plane - u.y) / (w.y - u.y)));
+                const bool crosses = (u.y < plane && w.y > plane) || (u.y > plane && w.y < plane);
+                if (crosses) o.p[o.n++] = flat(u + (w - u) * ((plane - u.y) / (w.y - u.y)));
             }
         }
     }
@@ -145,10 +147,10 @@ glm::vec2 closestOnSegment(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
 
 // Where point p (a cylinder axis) stands against the outline.
 struct OutlineQuery {
-    bool inside = false;       // p is in the polygon or on its edge
-    float distance = kInf;     // to the nearest boundary point when outside, world units
-    glm::vec2 closest{0.f};    // that boundary point
-    float depth = kInf;        // when inside: distance to the nearest edge line
+    bool inside = false;        // p is in the polygon or on its edge
+    float distance = kInf;      // to the nearest boundary point when outside, world units
+    glm::vec2 closest{0.f};     // that boundary point
+    float depth = kInf;         // when inside: distance to the nearest edge line
     glm::vec2 normal{1.f, 0.f}; // when inside: outward normal of that edge
 };
 
@@ -222,9 +224,8 @@ bool cylinderBox(const Solid& cyl, const Solid& box) {
 
 bool boxBox(const Solid& a, const Solid& b) {
     const glm::vec3 d = a.c - b.c;
-    return forEachBoxAxis(a, b, [&](glm::vec3 l) {
-        return std::abs(glm::dot(d, l)) <= boxRadiusAlong(a, l) + boxRadiusAlong(b, l);
-    });
+    return forEachBoxAxis(
+        a, b, [&](glm::vec3 l) { return std::abs(glm::dot(d, l)) <= boxRadiusAlong(a, l) + boxRadiusAlong(b, l); });
 }
 
 bool overlapOrdered(const Solid& a, const Solid& b) {
@@ -236,8 +237,7 @@ bool overlapOrdered(const Solid& a, const Solid& b) {
     case Shape::Cylinder:
         if (b.shape == Shape::Cylinder) return cylinderCylinder(a, b);
         return cylinderBox(a, b);
-    case Shape::Box:
-        return boxBox(a, b);
+    case Shape::Box: return boxBox(a, b);
     }
     return false;
 }
@@ -305,8 +305,7 @@ glm::vec3 separateOrdered(const Solid& a, const Solid& b) {
     case Shape::Cylinder:
         if (b.shape == Shape::Cylinder) return pushToDistance(a, b, a.r + b.r);
         return separateCylinderBox(a, b);
-    case Shape::Box:
-        return separateBoxBox(a, b);
+    case Shape::Box: return separateBoxBox(a, b);
     }
     return lift(glm::vec2(kSkin, 0.f));
 }
@@ -374,24 +373,26 @@ std::optional<float> rayBox(const Solid& box, glm::vec3 o, glm::vec3 dir, float 
 } // namespace
 
 bool isUsable(const ColliderProxy& p) {
-    const auto finite3 = [](glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    return finite3(p.center) && finite3(p.halfExtents) && std::isfinite(p.radius) && std::isfinite(p.height) &&
-           std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z) &&
-           std::isfinite(p.rotation.w);
+    // x * 0 is 0 for every finite x and NaN for infinities and NaN, so one sum checks all twelve numbers
+    // without a branch each (this runs for every collider every step).
+    const glm::vec3 v = p.center * 0.f + p.halfExtents * 0.f;
+    const glm::vec4 q = glm::vec4(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w) * 0.f;
+    const bool finite = v.x + v.y + v.z + q.x + q.y + q.z + q.w + p.radius * 0.f + p.height * 0.f == 0.f;
+    return finite && static_cast<uint8_t>(p.shape) <= static_cast<uint8_t>(Shape::Box);
 }
 
 Aabb boundsOf(const ColliderProxy& p) {
-    const Solid s = solidOf(p);
-    glm::vec3 half{0.f};
-    switch (s.shape) {
-    case Shape::Sphere: half = glm::vec3(s.r); break;
-    case Shape::Cylinder: half = glm::vec3(s.r, s.hh, s.r); break;
-    case Shape::Box:
-        for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.he[i];
-        break;
+    const float r = std::max(p.radius, 0.f);
+    glm::vec3 half{r};
+    if (p.shape == Shape::Cylinder) {
+        half.y = std::max(p.height, 0.f) * 0.5f;
+    } else if (p.shape == Shape::Box) {
+        const Solid s = solidOf(p);
+        half = glm::abs(s.axes[0]) * s.he.x + glm::abs(s.axes[1]) * s.he.y + glm::abs(s.axes[2]) * s.he.z;
     }
-    half += 1e-5f * (glm::abs(s.c) + half) + 1e-6f;
-    return {s.c - half, s.c + half};
+    const glm::vec3 c = glm::abs(p.center);
+    half += 1e-5f * (std::max({c.x, c.y, c.z}) + std::max({half.x, half.y, half.z})) + 1e-6f;
+    return {p.center - half, p.center + half};
 }
 
 std::optional<float> rayEntry(const ColliderProxy& p, glm::vec3 origin, glm::vec3 dir, float maxDistance) {
@@ -404,10 +405,18 @@ std::optional<float> rayEntry(const ColliderProxy& p, glm::vec3 origin, glm::vec
     return std::nullopt;
 }
 
-bool overlaps(const ColliderProxy& a, const ColliderProxy& b) {
-    if (!isUsable(a) || !isUsable(b)) return false;
+bool overlapsFinite(const ColliderProxy& a, const ColliderProxy& b) {
+    if (a.shape == Shape::Sphere && b.shape == Shape::Sphere) { // most pairs in a match: skip the general setup
+        const glm::vec3 d = a.center - b.center;
+        const float r = std::max(a.radius, 0.f) + std::max(b.radius, 0.f);
+        return glm::dot(d, d) <= r * r;
+    }
     const Solid sa = solidOf(a), sb = solidOf(b);
     return sa.shape <= sb.shape ? overlapOrdered(sa, sb) : overlapOrdered(sb, sa);
+}
+
+bool overlaps(const ColliderProxy& a, const ColliderProxy& b) {
+    return isUsable(a) && isUsable(b) && overlapsFinite(a, b);
 }
 
 std::optional<glm::vec3> separation(const ColliderProxy& a, const ColliderProxy& b) {

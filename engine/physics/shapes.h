@@ -7,8 +7,11 @@
 
 namespace eng::phys {
 
-// True if every number in the proxy is finite; anything else is inert.
+// True if every number in the proxy is finite and the shape is a known one; anything else is inert.
 bool isUsable(const ColliderProxy& p);
+
+// overlaps() for proxies already known to be usable.
+bool overlapsFinite(const ColliderProxy& a, const ColliderProxy& b);
 
 // World bounds, padded a hair (relative to size and distance from the origin) so rounding in the bounds
 // never rejects a pair that the exact test would call touching.

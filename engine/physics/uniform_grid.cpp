@@ -31,19 +31,29 @@ void UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
     const uint32_t buckets = std::bit_ceil(static_cast<uint32_t>(std::max<uint64_t>(entryCount, 16)));
     mask_ = buckets - 1;
     bucketStart_.assign(buckets + 1, 0);
+    entryBucket_.resize(entryCount);
+    uint32_t e = 0; // entries are visited in the same order by both passes
     for (uint32_t m : gridded_) {
         const CellRange& r = ranges_[m];
-        for (int32_t z = r.z0; z <= r.z1; ++z)
-            for (int32_t x = r.x0; x <= r.x1; ++x) ++bucketStart_[bucketOf(x, z) + 1];
+        for (int32_t z = r.z0; z <= r.z1; ++z) {
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                const uint32_t b = bucketOf(x, z);
+                entryBucket_[e++] = b;
+                ++bucketStart_[b + 1];
+            }
+        }
     }
-    for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
+    for (uint32_t b = 0; b < buckets; ++b)
+        bucketStart_[b + 1] += bucketStart_[b];
 
     cursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
     entries_.resize(entryCount);
+    e = 0;
     for (uint32_t m : gridded_) {
         const CellRange& r = ranges_[m];
         for (int32_t z = r.z0; z <= r.z1; ++z)
-            for (int32_t x = r.x0; x <= r.x1; ++x) entries_[cursor_[bucketOf(x, z)]++] = Entry{x, z, m};
+            for (int32_t x = r.x0; x <= r.x1; ++x)
+                entries_[cursor_[entryBucket_[e++]]++] = Entry{x, z, m};
     }
 }
 

@@ -2,11 +2,10 @@
 // Broad phase: a uniform grid over x–z, rebuilt from scratch each step with a counting sort.
 //
 // Why rebuilt rather than updated: nearly everything moves every step, and a counting sort of
-// (cell, collider) entries is two linear passes over flat arrays with no per-object bookkeeping. Cells are
+// (cell, collider) entries is a few linear passes over flat arrays with no per-object bookkeeping. Cells are
 // hashed into a power-of-two bucket table sized to the entry count, so the world needs no bounds and empty
 // sea costs nothing. Buffers only grow, so steady state allocates nothing.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,9 +19,11 @@ struct Aabb {
     glm::vec3 max{0.f}; // largest corner, world units
 };
 
+// Non-short-circuit &: most candidate pairs fail here, on an unpredictable axis, so one combined branch
+// beats six.
 inline bool boundsOverlap(const Aabb& a, const Aabb& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y) &
+           (a.min.z <= b.max.z) & (b.min.z <= a.max.z);
 }
 
 // Inclusive rectangle of cells a collider covers.
@@ -33,6 +34,7 @@ struct CellRange {
     int32_t z1 = 0; // last cell along z
     bool contains(int32_t x, int32_t z) const { return x0 <= x && x <= x1 && z0 <= z && z <= z1; }
     int64_t cells() const { return (int64_t{x1} - x0 + 1) * (int64_t{z1} - z0 + 1); }
+    bool operator==(const CellRange&) const = default;
 };
 
 class UniformGrid {
@@ -47,30 +49,26 @@ public:
 
     // Calls visit(i, j) once for every pair of colliders whose cell ranges share a cell (i != j, any order).
     // Callers still test bounds and shapes: sharing a cell does not mean touching.
-    template <class Visit>
-    void forEachPair(Visit&& visit) const;
-
-    // Calls visit(i) once for every collider whose cell range shares a cell with `range` (as computed by
-    // rangeOf(Aabb) of a grid with the same cell size), oversized ones included.
-    template <class Visit>
-    void forEachNear(const CellRange& range, Visit&& visit) const;
+    template <class Visit> void forEachPair(Visit&& visit) const;
 
     // Calls visit(i) for every gridded collider filed in cell (x, z).
-    template <class Visit>
-    void forEachInCell(int32_t x, int32_t z, Visit&& visit) const;
+    template <class Visit> void forEachInCell(int32_t x, int32_t z, Visit&& visit) const;
 
     // Cell index along x or z. Clamped to +-2^30 so far-off (but finite) colliders still get a valid int;
     // clamping is monotone, so bounds that overlap still share a cell: nothing is missed, only tested more.
+    // Floors by truncating and correcting: std::floor is a library call without SSE4.1, and this runs
+    // four times per collider per build.
     int32_t cellOf(float coord) const {
         constexpr float kLimit = 1073741824.f;
-        return static_cast<int32_t>(std::clamp(std::floor(coord * inverseCell_), -kLimit, kLimit));
+        const float c = std::clamp(coord * inverseCell_, -kLimit, kLimit);
+        const auto t = static_cast<int32_t>(c);
+        return t - (c < static_cast<float>(t) ? 1 : 0);
     }
     CellRange rangeOf(const Aabb& b) const {
         return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
     }
     const CellRange& rangeOf(uint32_t collider) const { return ranges_[collider]; }
     float cellSize() const { return cellSize_; }
-    uint32_t size() const { return static_cast<uint32_t>(ranges_.size()); } // colliders filed
     std::span<const uint32_t> oversized() const { return oversized_; }
 
 private:
@@ -84,19 +82,19 @@ private:
         return (h ^ (h >> 15)) & mask_;
     }
 
-    float cellSize_ = 8.f;               // cell edge, world units
-    float inverseCell_ = 1.f / 8.f;      // 1 / cellSize_, cells per world unit
-    uint32_t mask_ = 0;                  // bucket count - 1; the count is a power of two
-    std::vector<CellRange> ranges_;      // per collider
-    std::vector<uint32_t> gridded_;      // colliders filed in cells
-    std::vector<uint32_t> oversized_;    // colliders covering more than kMaxCellsPerCollider cells
-    std::vector<uint32_t> bucketStart_;  // entries of bucket b are [bucketStart_[b], bucketStart_[b + 1])
-    std::vector<uint32_t> cursor_;       // write position per bucket during build
-    std::vector<Entry> entries_;         // (cell, member) sorted by bucket
+    float cellSize_ = 8.f;              // cell edge, world units
+    float inverseCell_ = 1.f / 8.f;     // 1 / cellSize_, cells per world unit
+    uint32_t mask_ = 0;                 // bucket count - 1; the count is a power of two
+    std::vector<CellRange> ranges_;     // per collider
+    std::vector<uint32_t> gridded_;     // colliders filed in cells
+    std::vector<uint32_t> oversized_;   // colliders covering more than kMaxCellsPerCollider cells
+    std::vector<uint32_t> bucketStart_; // entries of bucket b are [bucketStart_[b], bucketStart_[b + 1])
+    std::vector<uint32_t> cursor_;      // write position per bucket during build
+    std::vector<uint32_t> entryBucket_; // bucket of each entry in filing order, kept between build passes
+    std::vector<Entry> entries_;        // (cell, member) sorted by bucket
 };
 
-template <class Visit>
-void UniformGrid::forEachPair(Visit&& visit) const {
+template <class Visit> void UniformGrid::forEachPair(Visit&& visit) const {
     // A pair sharing several cells is reported only from the cell at the larger of the two minimum corners:
     // both ranges contain that cell, and exactly one shared cell has those coordinates. Buckets can hold
     // several cells (hash collisions), so entries are matched on their own cell too.
@@ -116,31 +114,14 @@ void UniformGrid::forEachPair(Visit&& visit) const {
         }
     }
     for (size_t k = 0; k < oversized_.size(); ++k) {
-        for (size_t l = k + 1; l < oversized_.size(); ++l) visit(oversized_[k], oversized_[l]);
-        for (uint32_t m : gridded_) visit(oversized_[k], m);
+        for (size_t l = k + 1; l < oversized_.size(); ++l)
+            visit(oversized_[k], oversized_[l]);
+        for (uint32_t m : gridded_)
+            visit(oversized_[k], m);
     }
 }
 
-template <class Visit>
-void UniformGrid::forEachNear(const CellRange& range, Visit&& visit) const {
-    for (uint32_t m : oversized_) visit(m);
-    if (range.cells() > kMaxCellsPerCollider) {
-        for (uint32_t m : gridded_) visit(m); // a huge query costs no more than a plain loop
-        return;
-    }
-    // Same dedupe as forEachPair: report a collider only from the cell at the larger minimum corners.
-    for (int32_t z = range.z0; z <= range.z1; ++z) {
-        for (int32_t x = range.x0; x <= range.x1; ++x) {
-            forEachInCell(x, z, [&](uint32_t m) {
-                const CellRange& r = ranges_[m];
-                if (std::max(range.x0, r.x0) == x && std::max(range.z0, r.z0) == z) visit(m);
-            });
-        }
-    }
-}
-
-template <class Visit>
-void UniformGrid::forEachInCell(int32_t x, int32_t z, Visit&& visit) const {
+template <class Visit> void UniformGrid::forEachInCell(int32_t x, int32_t z, Visit&& visit) const {
     if (entries_.empty()) return;
     const uint32_t b = bucketOf(x, z);
     for (uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {

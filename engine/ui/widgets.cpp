@@ -24,6 +24,23 @@ size_t nextCodePointEnd(std::string_view s, size_t i) {
     return i;
 }
 
+// A binding without a target calls its own object; a target that was set and has since been destroyed
+// stays a failure rather than quietly landing on the widget's own object.
+ObjectRef bindingTarget(const Component& self, const ObjectRef& target) {
+    return target.empty() ? self.objectRef() : target;
+}
+
+// Text handed to an operation: as a number to numeric operations when it reads as one, else as text
+// (the conversion then reports a mismatch).
+Json argumentFor(ObjectRef to, const std::string& component, const std::string& op, const std::string& text) {
+    GameObject* g = to.get();
+    Component* c = g ? g->getComponent(component) : nullptr;
+    const OpInfo* o = c && c->type() ? c->type()->op(op) : nullptr;
+    if (!o || o->arg == ArgKind::String || o->arg == ArgKind::None || text.empty()) return text;
+    const Json parsed = Json::parse(text, nullptr, false);
+    return !parsed.is_discarded() && parsed.is_number() ? parsed : Json(text);
+}
+
 bool invoke(Component& self, ObjectRef target, const std::string& component, const std::string& op,
             const Json& arg, std::string* error) {
     std::string e;
@@ -68,18 +85,8 @@ bool Button::press(std::string* error) {
         return false;
     }
     ++presses;
-    // A numeric operation gets the text as a number; the conversion reports a mismatch.
-    Json a = arg;
-    if (!arg.empty()) {
-        const Json parsed = Json::parse(arg, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_number()) a = parsed;
-    }
-    const ObjectRef to = target ? target : objectRef();
-    if (GameObject* g = to.get()) {
-        if (Component* c = g->getComponent(component); c && c->type())
-            if (const OpInfo* o = c->type()->op(op); o && o->arg == ArgKind::String) a = arg;
-    }
-    return invoke(*this, to, component, op, a, error);
+    const ObjectRef to = bindingTarget(*this, target);
+    return invoke(*this, to, component, op, argumentFor(to, component, op, arg), error);
 }
 
 void InputField::describe(Describer<InputField>& d) {
@@ -113,7 +120,9 @@ void InputField::backspace() {
 bool InputField::commit(std::string* error) {
     focused = false;
     if (op.empty()) return true; // a field without a binding just keeps its text
-    return invoke(*this, target ? target : objectRef(), component, op, Json(nullptr), error);
+    // The operation gets what was typed (ignored by one that takes nothing).
+    const ObjectRef to = bindingTarget(*this, target);
+    return invoke(*this, to, component, op, argumentFor(to, component, op, text), error);
 }
 
 void Animator::describe(Describer<Animator>& d) {
@@ -122,6 +131,7 @@ void Animator::describe(Describer<Animator>& d) {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
+    const bool was = GetBool(name);
     bool found = false;
     for (auto& [n, v] : params_)
         if (n == name) {
@@ -129,7 +139,8 @@ void Animator::SetBool(std::string_view name, bool value) {
             found = true;
         }
     if (!found) params_.emplace_back(std::string(name), value);
-    if (name == clipParam && value && !playing_) {
+    // The clip starts when its parameter turns true; setting it true again does not replay it.
+    if (name == clipParam && value && !was && !playing_) {
         playing_ = true;
         clipTime_ = 0.f;
         startPosition_ = transform().localPosition();
@@ -149,6 +160,8 @@ void Animator::onFrame() {
     const float t = clipDuration > 0.f ? clipTime_ / clipDuration : 1.f;
     transform().setLocalPosition(startPosition_ + clipMove * t);
     transform().setLocalRotation(startRotation_ * Transform::fromEuler(clipRotate * t));
+    // Done: the final pose stays, but the object is no longer pinned to it.
+    if (t >= 1.f) playing_ = false;
 }
 
 } // namespace eng

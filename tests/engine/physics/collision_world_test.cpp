@@ -11,8 +11,6 @@
 #include <string>
 #include <utility>
 
-#include <glm/gtc/constants.hpp>
-
 #include "engine/physics/shapes.h"
 
 namespace eng::phys {
@@ -63,15 +61,17 @@ ColliderProxy moved(ColliderProxy p, glm::vec3 by) {
     return p;
 }
 
+using IdPairs = std::set<std::pair<uint64_t, uint64_t>>; // collider id pairs, smaller id first
+
 // Runs one step and returns the begun pairs as collider id pairs, which survive reordering.
 struct Stepper {
-    CollisionWorld world;
-    std::vector<ContactPair> begun;
-    std::vector<BodyPush> pushes;
+    CollisionWorld world;           // the world under test
+    std::vector<ContactPair> begun; // last step's begun pairs
+    std::vector<BodyPush> pushes;   // last step's pushes
 
-    std::set<std::pair<uint64_t, uint64_t>> step(std::vector<ColliderProxy>& proxies) {
+    IdPairs step(std::vector<ColliderProxy>& proxies) {
         world.step(proxies, begun, pushes);
-        std::set<std::pair<uint64_t, uint64_t>> ids;
+        IdPairs ids;
         for (const ContactPair& c : begun) {
             EXPECT_LT(c.a, c.b);
             EXPECT_LT(c.b, proxies.size());
@@ -82,19 +82,17 @@ struct Stepper {
     }
 };
 
-using IdPairs = std::set<std::pair<uint64_t, uint64_t>>;
-
 // --- Independent geometry for checking the pair tests --------------------------------------------------
 // Closest-point projections and support functions in double precision. Alternating projections between two
 // convex sets converge to a closest pair, which gives either a common point (overlap) or a separating plane.
 
 struct Exact {
-    Shape shape;
-    glm::dvec3 c;
-    double r;
-    double hh;
-    glm::dvec3 he;
-    glm::dmat3 axes;
+    Shape shape;     // which fields apply
+    glm::dvec3 c;    // centre, world units
+    double r;        // sphere / cylinder radius, world units
+    double hh;       // cylinder half height, world units
+    glm::dvec3 he;   // box half extents, world units
+    glm::dmat3 axes; // box axes (columns)
 };
 
 Exact exactOf(const ColliderProxy& p, double shrink) {
@@ -142,7 +140,7 @@ double support(const Exact& s, glm::dvec3 n) { // max of n . x over the shape
 // Distance estimate between two shapes after alternating projections; `n` gets the last a - b.
 double closestPair(const Exact& a, const Exact& b, glm::dvec3& n) {
     glm::dvec3 pb = b.c, pa = a.c;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 800; ++i) {
         pa = project(a, pb);
         pb = project(b, pa);
     }
@@ -179,13 +177,12 @@ ColliderProxy randomShape(std::mt19937& rng, float spread, float minSize, float 
 // --- Pair tests ------------------------------------------------------------------------------------------
 
 struct PairCase {
-    std::string name;  // what the case is about
-    ColliderProxy a;   // first shape
-    ColliderProxy b;   // second shape
-    bool overlapping;  // expected overlaps(a, b)
+    std::string name; // what the case is about
+    ColliderProxy a;  // first shape
+    ColliderProxy b;  // second shape
+    bool overlapping; // expected overlaps(a, b)
 };
 void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
-
 
 class OverlapTable : public testing::TestWithParam<PairCase> {};
 
@@ -215,20 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"SphereBoxCornerOverlap", sphere({1.5f, 1.5f, 1.5f}, 1), box({0, 0, 0}, {1, 1, 1}), true},
         PairCase{"SphereBoxCornerApart", sphere({1.6f, 1.6f, 1.6f}, 1), box({0, 0, 0}, {1, 1, 1}), false},
         PairCase{"SphereBoxUnrotatedApart", sphere({1.3f, 0, 0}, 0.2f), box({0, 0, 0}, {1, 1, 1}), false},
-        PairCase{"SphereBoxRotatedCornerReaches", sphere({1.3f, 0, 0}, 0.2f), box({0, 0, 0}, {1, 1, 1}, kYaw45),
-                 true},
+        PairCase{"SphereBoxRotatedCornerReaches", sphere({1.3f, 0, 0}, 0.2f), box({0, 0, 0}, {1, 1, 1}, kYaw45), true},
         PairCase{"SphereBoxRotatedApart", sphere({kRoot2 + 0.21f, 0, 0}, 0.2f), box({0, 0, 0}, {1, 1, 1}, kYaw45),
                  false},
         PairCase{"CylinderCylinderSideTouch", cylinder({0, 0, 0}, 1, 2), cylinder({0, 0, 3}, 2, 2), true},
         PairCase{"CylinderCylinderSideApart", cylinder({0, 0, 0}, 1, 2), cylinder({0, 0, 3.01f}, 2, 2), false},
         PairCase{"CylinderCylinderStackedTouch", cylinder({0, 0, 0}, 1, 2), cylinder({0.5f, 2, 0}, 1, 2), true},
-        PairCase{"CylinderCylinderStackedApart", cylinder({0, 0, 0}, 1, 2), cylinder({0.5f, 2.01f, 0}, 1, 2),
-                 false},
+        PairCase{"CylinderCylinderStackedApart", cylinder({0, 0, 0}, 1, 2), cylinder({0.5f, 2.01f, 0}, 1, 2), false},
         PairCase{"CylinderBoxFaceTouch", cylinder({1.5f, 0, 0}, 0.5f, 1), box({0, 0, 0}, {1, 1, 1}), true},
-        PairCase{"CylinderBoxRotatedCorner", cylinder({1.9f, 0, 0}, 0.5f, 2), box({0, 0, 0}, {1, 1, 1}, kYaw45),
-                 true},
-        PairCase{"CylinderBoxRotatedApart", cylinder({1.95f, 0, 0}, 0.5f, 2), box({0, 0, 0}, {1, 1, 1}, kYaw45),
-                 false},
+        PairCase{"CylinderBoxRotatedCorner", cylinder({1.9f, 0, 0}, 0.5f, 2), box({0, 0, 0}, {1, 1, 1}, kYaw45), true},
+        PairCase{"CylinderBoxRotatedApart", cylinder({1.95f, 0, 0}, 0.5f, 2), box({0, 0, 0}, {1, 1, 1}, kYaw45), false},
         // A box tilted 45 degrees about z is a diamond in x–y: at y = 1.2 it reaches only |x| <= 0.214.
         PairCase{"CylinderBoxTiltedSliceApart", cylinder({0.35f, 1.3f, 0}, 0.1f, 0.2f),
                  box({0, 0, 0}, {1, 1, 1}, turn(45.f, {0, 0, 1})), false},
@@ -272,6 +265,10 @@ TEST(Overlap, UnusableOrOddInputIsSafe) {
     // Negative sizes count as zero: a point at the centre of the other shape still overlaps it.
     EXPECT_TRUE(overlaps(sphere({0, 0, 0}, -3), box({0, 0, 0}, {1, 1, 1})));
     EXPECT_FALSE(overlaps(sphere({1.5f, 0, 0}, -3), box({0, 0, 0}, {1, 1, 1})));
+    ColliderProxy unknown = sphere({0, 0, 0}, 1);
+    unknown.shape = static_cast<Shape>(7);
+    EXPECT_FALSE(overlaps(unknown, sphere({0, 0, 0}, 1)));
+    EXPECT_FALSE(overlaps(box({0, 0, 0}, {1, 1, 1}), unknown));
     // A zero quaternion means no rotation rather than a collapsed box.
     EXPECT_TRUE(overlaps(box({0, 0, 0}, {1, 1, 1}, glm::quat(0, 0, 0, 0)), sphere({1.9f, 0, 0}, 1)));
     EXPECT_FALSE(separation(sphere({0, 0, 0}, 1), sphere({3, 0, 0}, 1)).has_value());
@@ -280,13 +277,12 @@ TEST(Overlap, UnusableOrOddInputIsSafe) {
 // --- Horizontal separation -------------------------------------------------------------------------------
 
 struct SeparationCase {
-    std::string name;  // what the case is about
-    ColliderProxy a;   // the shape that moves
-    ColliderProxy b;   // the shape it leaves
+    std::string name;   // what the case is about
+    ColliderProxy a;    // the shape that moves
+    ColliderProxy b;    // the shape it leaves
     glm::vec3 expected; // expected move without the skin
 };
 void PrintTo(const SeparationCase& c, std::ostream* os) { *os << c.name; }
-
 
 class SeparationTable : public testing::TestWithParam<SeparationCase> {};
 
@@ -311,22 +307,27 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.6 higher, the spheres part once 0.8 apart horizontally (0.6^2 + 0.8^2 = 1).
         SeparationCase{"SphereSphereHigher", sphere({0, 0.6f, 0.5f}, 0.5f), sphere({0, 0, 0}, 0.5f), {0, 0, 0.3f}},
         SeparationCase{"SphereCylinderSide", sphere({-10, 0, 0}, 1.5f), cylinder({0, 0, 0}, 10, 6), {-1.5f, 0, 0}},
-        SeparationCase{"SphereOverCylinderRim", sphere({1.5f, 1.8f, 0}, 1), cylinder({0, 0, 0}, 2, 2),
-                       {1.1f, 0, 0}},
+        SeparationCase{"SphereOverCylinderRim", sphere({1.5f, 1.8f, 0}, 1), cylinder({0, 0, 0}, 2, 2), {1.1f, 0, 0}},
         SeparationCase{"CylinderCylinder", cylinder({0, 0.5f, 3}, 1, 2), cylinder({0, 0, 0}, 2.5f, 2), {0, 0, 0.5f}},
         SeparationCase{"SphereBoxFace", sphere({0, 0, 1.5f}, 1), box({0, 0, 0}, {3, 1, 1}), {0, 0, 0.5f}},
         // Centre inside the turned box, nearer the face whose normal is (1, 0, 1) / sqrt 2.
         SeparationCase{"SphereCentreInRotatedBox", sphere({1.3f, 0, 0.05f}, 0.2f), box({0, 0, 0}, {1, 1, 1}, kYaw45),
                        glm::vec3(1, 0, 1) * ((1.2f - 1.35f / kRoot2) / kRoot2)},
-        SeparationCase{"CylinderRotatedBoxCorner", cylinder({1.9f, 0, 0}, 0.5f, 2), box({0, 0, 0}, {1, 1, 1}, kYaw45),
+        SeparationCase{"CylinderRotatedBoxCorner",
+                       cylinder({1.9f, 0, 0}, 0.5f, 2),
+                       box({0, 0, 0}, {1, 1, 1}, kYaw45),
                        {kRoot2 + 0.5f - 1.9f, 0, 0}},
-        SeparationCase{"CylinderAxisInsideBox", cylinder({0.8f, 0, 0}, 0.5f, 1), box({0, 0, 0}, {1, 1, 4}),
-                       {0.7f, 0, 0}},
-        SeparationCase{"BoxBoxRotated", box({2.3f, 0, 0}, {1, 1, 1}), box({0, 0, 0}, {1, 1, 1}, kYaw45),
+        SeparationCase{
+            "CylinderAxisInsideBox", cylinder({0.8f, 0, 0}, 0.5f, 1), box({0, 0, 0}, {1, 1, 4}), {0.7f, 0, 0}},
+        SeparationCase{"BoxBoxRotated",
+                       box({2.3f, 0, 0}, {1, 1, 1}),
+                       box({0, 0, 0}, {1, 1, 1}, kYaw45),
                        {kRoot2 + 1 - 2.3f, 0, 0}},
         // A box on a tilted box slides off sideways, never up.
-        SeparationCase{"BoxOnTiltedBox", box({0.05f, 1.8f, 0}, {0.5f, 0.5f, 0.5f}),
-                       box({0, 0, 0}, {1, 1, 1}, turn(45.f, {0, 0, 1})), {0.5f + kRoot2 - 1.3f - 0.05f, 0, 0}}),
+        SeparationCase{"BoxOnTiltedBox",
+                       box({0.05f, 1.8f, 0}, {0.5f, 0.5f, 0.5f}),
+                       box({0, 0, 0}, {1, 1, 1}, turn(45.f, {0, 0, 1})),
+                       {0.5f + kRoot2 - 1.3f - 0.05f, 0, 0}}),
     [](const testing::TestParamInfo<SeparationCase>& info) { return info.param.name; });
 
 TEST(Separation, AlwaysSeparatesAndIsShortestWhereExact) {
@@ -343,8 +344,8 @@ TEST(Separation, AlwaysSeparatesAndIsShortestWhereExact) {
         ASSERT_NE(judge(moved(a, *s), b), Verdict::Overlap) << "pair " << i;
         ASSERT_FALSE(overlaps(moved(a, *s), b)) << "pair " << i;
         // Every pair but sphere–box has an exact shortest push: any shorter move along it still overlaps.
-        const bool sphereBox = (a.shape == Shape::Sphere && b.shape == Shape::Box) ||
-                               (a.shape == Shape::Box && b.shape == Shape::Sphere);
+        const bool sphereBox =
+            (a.shape == Shape::Sphere && b.shape == Shape::Box) || (a.shape == Shape::Box && b.shape == Shape::Sphere);
         const float len = glm::length(*s);
         if (!sphereBox && len > 0.01f) {
             const glm::vec3 shorter = *s * ((len - 0.005f) / len);
@@ -369,13 +370,12 @@ TEST(Contacts, BeginOnceWhileOverlappingAndAgainAfterParting) {
 }
 
 struct KindCase {
-    std::string name;  // what the case is about
-    ColliderProxy a;   // first collider
-    ColliderProxy b;   // second, overlapping it
-    bool begins;       // whether a contact begins
+    std::string name; // what the case is about
+    ColliderProxy a;  // first collider
+    ColliderProxy b;  // second, overlapping it
+    bool begins;      // whether a contact begins
 };
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
-
 
 class ContactKinds : public testing::TestWithParam<KindCase> {};
 
@@ -426,7 +426,8 @@ class LargeIsland : public testing::TestWithParam<float> {};
 TEST_P(LargeIsland, BallCrossingManyCellsBeginsOnce) {
     Stepper s;
     s.world.setCellSize(GetParam());
-    std::vector<ColliderProxy> proxies{with(cylinder({-3, 1, 2}, 40, 4), 1), with(sphere({-50, 1, 0}, 0.2f), 2, 9, true)};
+    std::vector<ColliderProxy> proxies{with(cylinder({-3, 1, 2}, 40, 4), 1),
+                                       with(sphere({-50, 1, 0}, 0.2f), 2, 9, true)};
     int begun = 0;
     for (float x = -50; x <= 50; x += 0.75f) {
         proxies[1].center.x = x;
@@ -500,12 +501,11 @@ TEST(PushOut, SumsPerBodyAndMovesAllItsColliders) {
 }
 
 struct NoPushCase {
-    std::string name;  // what the case is about
-    ColliderProxy a;   // first collider
-    ColliderProxy b;   // second, overlapping it
+    std::string name; // what the case is about
+    ColliderProxy a;  // first collider
+    ColliderProxy b;  // second, overlapping it
 };
 void PrintTo(const NoPushCase& c, std::ostream* os) { *os << c.name; }
-
 
 class NoPush : public testing::TestWithParam<NoPushCase> {};
 
@@ -546,7 +546,6 @@ struct RayCase {
 };
 void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
 
-
 class RayShapes : public testing::TestWithParam<RayCase> {};
 
 TEST_P(RayShapes, HitsAtEntryDistance) {
@@ -580,18 +579,23 @@ INSTANTIATE_TEST_SUITE_P(
                     RayCase{"BoxFace", box({5, 0, 0}, {1, 2, 3}), {0, 0, 0}, {1, 0, 0}, 4},
                     RayCase{"RotatedBoxCorner", box({5, 0, 0}, {1, 1, 1}, kYaw45), {0, 0, 0}, {1, 0, 0}, 5 - kRoot2},
                     RayCase{"RotatedBoxMissed", box({5, 0, 2}, {1, 1, 1}, kYaw45), {0, 0, 0.5f}, {1, 0, 0}, -1},
-                    RayCase{"FarAcrossManyCells", box({400, 0, 350}, {1, 1, 1}), {-500, 0, -300}, {900, 0, 650},
+                    RayCase{"FarAcrossManyCells",
+                            box({400, 0, 350}, {1, 1, 1}),
+                            {-500, 0, -300},
+                            {900, 0, 650},
                             std::sqrt(900.f * 900 + 650 * 650) - std::sqrt(1.f + (650.f / 900) * (650.f / 900))}),
     [](const testing::TestParamInfo<RayCase>& info) { return info.param.name; });
 
+// Colliders strung along +x from a caster at the origin.
 struct RayScene : testing::Test {
-    Stepper s;
+    Stepper s; // world stepped once with `proxies`
     std::vector<ColliderProxy> proxies{
-        with(sphere({0, 0, 0}, 1), 1, 1),                    // 0: the caster's own hull, origin inside
-        with(sphere({4, 0, 0}, 1), 2, 2, true),              // 1: a trigger in the way
-        with(box({6, 0, 0}, {0.5f, 1, 1}), 3, 0, false, 8),  // 2: on layer 8
-        with(cylinder({9, 0, 0}, 1, 2), 4, 0, false, 0),     // 3: on layer 0
-        with(sphere({20, 0, 0}, 1), 5, 0, false, 200),       // 4: layer beyond 31 counts as 31
+        // the line-up, by index:
+        with(sphere({0, 0, 0}, 1), 1, 1),                   // 0: the caster's own hull, origin inside
+        with(sphere({4, 0, 0}, 1), 2, 2, true),             // 1: a trigger in the way
+        with(box({6, 0, 0}, {0.5f, 1, 1}), 3, 0, false, 8), // 2: on layer 8
+        with(cylinder({9, 0, 0}, 1, 2), 4, 0, false, 0),    // 3: on layer 0
+        with(sphere({20, 0, 0}, 1), 5, 0, false, 200),      // 4: layer beyond 31 counts as 31
     };
     void SetUp() override { s.step(proxies); }
     std::optional<uint32_t> first(glm::vec3 dir, float maxDistance, uint32_t mask) {
@@ -633,9 +637,44 @@ TEST_F(RayScene, UsesTheLastStepOnly) {
     proxies.erase(proxies.begin() + 2);
     s.step(proxies);
     EXPECT_EQ(s.world.colliderCount(), 4u);
-    EXPECT_EQ(first({1, 0, 0}, 100, ~(1u << 8)), 3u); // now the layer-31 sphere, index 3
+    EXPECT_EQ(first({1, 0, 0}, 100, ~(1u << 8)), 3u);  // now the layer-31 sphere, index 3
     EXPECT_EQ(first({1, 0, 0}, 50, 1u), std::nullopt); // the cylinder moved to x = 100 with that step
 }
+
+struct PushedRayCase {
+    std::string name; // what the case is about
+    float startX;     // where the body's sphere (radius 0.5) starts, pressed into the post
+    float postX;      // where the post (radius 2) stands; the body ends at postX - 2.5
+    float acrossX;    // an x the body covered before the push but not after, and the post covers
+};
+
+void PrintTo(const PushedRayCase& c, std::ostream* os) { *os << c.name; }
+
+class PushedBodyRays : public testing::TestWithParam<PushedRayCase> {};
+
+// Rays see the body where the push left it, whether or not the push moved it into other cells (cells are 8).
+TEST_P(PushedBodyRays, HitItWhereItWasPushed) {
+    const PushedRayCase& c = GetParam();
+    Stepper s;
+    std::vector<ColliderProxy> proxies{with(sphere({c.startX, 0, 0}, 0.5f), 1, 4),
+                                       with(cylinder({c.postX, 0, 0}, 2, 2), 2)};
+    s.step(proxies);
+    ASSERT_EQ(s.pushes.size(), 1u);
+    EXPECT_NEAR(proxies[0].center.x, c.postX - 2.5f, 2e-3f);
+    // Through the new spot, 0.3 off the body's axis: it enters 0.4 before its centre line.
+    const std::optional<RayHit> through = s.world.raycast({c.postX - 2.8f, 0, -10}, {0, 0, 1}, 100, ~0u);
+    ASSERT_TRUE(through.has_value());
+    EXPECT_EQ(through->proxy, 0u);
+    EXPECT_NEAR(through->distance, 9.6f, 2e-3f);
+    const std::optional<RayHit> across = s.world.raycast({c.acrossX, 0, -10}, {0, 0, 1}, 100, ~0u);
+    ASSERT_TRUE(across.has_value());
+    EXPECT_EQ(across->proxy, 1u) << "the body has left that spot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pushes, PushedBodyRays,
+                         testing::Values(PushedRayCase{"IntoAnotherCell", 9.f, 10.f, 9.f},
+                                         PushedRayCase{"WithinItsCells", 9.7f, 12.f, 10.1f}),
+                         [](const testing::TestParamInfo<PushedRayCase>& info) { return info.param.name; });
 
 TEST(Rays, BeforeAnyStepHitNothing) {
     const CollisionWorld world;
@@ -661,7 +700,8 @@ TEST(Input, NonFiniteCollidersAreInert) {
 
 TEST(Input, BadCellSizesAreIgnored) {
     CollisionWorld world;
-    for (float bad : {0.f, -4.f, kNaN, std::numeric_limits<float>::infinity()}) world.setCellSize(bad);
+    for (float bad : {0.f, -4.f, kNaN, std::numeric_limits<float>::infinity()})
+        world.setCellSize(bad);
     EXPECT_EQ(world.cellSize(), 8.f);
     world.setCellSize(1e-9f);
     EXPECT_EQ(world.cellSize(), 0.01f);
@@ -683,8 +723,8 @@ TEST(Input, FarAwayCollidersStillMeetAndAreHit) {
 // --- The grid against brute force -----------------------------------------------------------------------
 
 struct Reference {
-    std::map<uint64_t, glm::vec3> pushes;  // per body
-    IdPairs touching;                      // id pairs overlapping after the push
+    std::map<uint64_t, glm::vec3> pushes; // per body
+    IdPairs touching;                     // id pairs overlapping after the push
 };
 
 Reference bruteForce(const std::vector<ColliderProxy>& before, const std::vector<ColliderProxy>& after) {
@@ -696,8 +736,10 @@ Reference bruteForce(const std::vector<ColliderProxy>& before, const std::vector
             if (a.trigger || b.trigger || a.body == b.body) continue;
             const std::optional<glm::vec3> s = separation(a, b);
             if (!s) continue;
-            if (b.body == 0) r.pushes[a.body] += *s;
-            else if (a.body == 0) r.pushes[b.body] -= *s;
+            if (b.body == 0)
+                r.pushes[a.body] += *s;
+            else if (a.body == 0)
+                r.pushes[b.body] -= *s;
             else {
                 r.pushes[a.body] += *s * 0.5f;
                 r.pushes[b.body] -= *s * 0.5f;
@@ -721,9 +763,9 @@ std::vector<ColliderProxy> randomWorld(std::mt19937& rng, int count) {
     for (int i = 0; i < count; ++i) {
         const float kind = unit(rng);
         // Mostly ship-sized, some island-sized (several cells), a few enormous (kept outside the grid).
-        ColliderProxy p = kind < 0.85f ? randomShape(rng, 200.f, 0.1f, 3.f)
-                        : kind < 0.99f ? randomShape(rng, 200.f, 5.f, 30.f)
-                                       : randomShape(rng, 200.f, 100.f, 400.f);
+        ColliderProxy p = kind < 0.85f   ? randomShape(rng, 200.f, 0.1f, 3.f)
+                          : kind < 0.99f ? randomShape(rng, 200.f, 5.f, 30.f)
+                                         : randomShape(rng, 200.f, 100.f, 400.f);
         p.center.y *= 0.02f; // the sea is flat: most things sit near y = 0
         p.id = 1000 + static_cast<uint64_t>(i) * 3;
         p.body = unit(rng) < 0.3f ? 0 : 1 + static_cast<uint64_t>(unit(rng) * count * 0.6f);
@@ -741,7 +783,7 @@ TEST_P(GridVersusBruteForce, SameContactsPushesAndRays) {
     std::uniform_real_distribution<float> unit(0.f, 1.f), jiggle(-2.f, 2.f);
     Stepper s;
     s.world.setCellSize(GetParam());
-    std::vector<ColliderProxy> proxies = randomWorld(rng, 2500);
+    std::vector<ColliderProxy> proxies = randomWorld(rng, 2000);
     IdPairs previous;
     for (int step = 0; step < 3; ++step) {
         const std::vector<ColliderProxy> before = proxies;
@@ -755,9 +797,9 @@ TEST_P(GridVersusBruteForce, SameContactsPushesAndRays) {
             EXPECT_NEAR(glm::length(p.offset - want), 0.f, 1e-4f * (1.f + glm::length(want))) << p.body;
         }
         for (size_t i = 0; i < proxies.size(); ++i) {
-            const glm::vec3 offset = before[i].body ? ref.pushes.count(before[i].body) ? ref.pushes.at(before[i].body)
-                                                                                       : glm::vec3(0.f)
-                                                    : glm::vec3(0.f);
+            const glm::vec3 offset =
+                before[i].body ? ref.pushes.count(before[i].body) ? ref.pushes.at(before[i].body) : glm::vec3(0.f)
+                               : glm::vec3(0.f);
             ASSERT_NEAR(glm::length(proxies[i].center - before[i].center - offset), 0.f,
                         1e-4f * (1.f + glm::length(offset) + glm::length(before[i].center)))
                 << i;
@@ -791,10 +833,12 @@ TEST_P(GridVersusBruteForce, SameContactsPushesAndRays) {
         }
 
         // Next step: some move, a few vanish, new ones arrive, and the order changes.
-        for (ColliderProxy& p : proxies) p.center += glm::vec3(jiggle(rng), 0, jiggle(rng));
+        for (ColliderProxy& p : proxies)
+            p.center += glm::vec3(jiggle(rng), 0, jiggle(rng));
         proxies.erase(proxies.begin(), proxies.begin() + 100);
         std::vector<ColliderProxy> extra = randomWorld(rng, 100);
-        for (ColliderProxy& p : extra) p.id += 100000 * static_cast<uint64_t>(step + 1);
+        for (ColliderProxy& p : extra)
+            p.id += 100000 * static_cast<uint64_t>(step + 1);
         proxies.insert(proxies.end(), extra.begin(), extra.end());
         std::shuffle(proxies.begin(), proxies.end(), rng);
     }

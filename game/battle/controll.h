@@ -1,0 +1,103 @@
+#pragma once
+#include "engine/core/behaviour.h"
+#include "engine/core/type_info.h"
+#include "engine/physics/colliders.h"
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Cannons;
+class GameManager;
+class InfoBar;
+
+// Name the attacker carries while no projectile's damage is being applied. Saved and generated
+// nicknames are text a player can type or a list entry; this one holds a control character (U+0001)
+// that the nickname field cannot produce, so a zone sinking is never mistaken for a player's kill.
+inline constexpr const char* kNoAttacker = "\x01no attacker";
+
+// Every ship of a match: its stats (the one record the loadout fills, the skills raise and the cannons
+// read) and its running: sailing, turning, target search, volleys, damage, barrels and sinking.
+class Controll : public eng::Behaviour {
+public:
+    static constexpr const char* kTypeName = "Controll";
+    static void describe(eng::Describer<Controll>& d);
+
+    bool Bot = false;              // a bot ship
+    bool AutoAttack = false;       // fire whenever a target is held and the reload has passed
+    float maxHp = 100.f;           // maximum hit points
+    float speed = 5.f;             // forward speed at full throttle, world units per second
+    float mobility = 5.f;          // turn rate: each turn step closes clamp01(step × 0.1 × mobility) of the angle
+    float attackRange = 25.f;      // target search range, world units
+    bool cnippel = false;          // carries chain-shot cannons
+    int32_t maxCnippel = 0;        // chain-shot cannons the hull can carry
+    int32_t cnippelCount = 0;      // chain-shot cannons carried
+    bool backMine = false;         // carries mine launchers
+    int32_t maxBackMine = 0;       // mine launchers the hull can carry
+    int32_t backMineCount = 0;     // mine launchers carried
+    int32_t cannons = 0;           // broadside cannons carried
+    int32_t maxCannons = 0;        // broadside cannons the hull can carry
+    int32_t numberShots = 1;       // shots each cannon fires per volley
+    float bulletSpeed = 1.f;       // projectile speed factor
+    float damage = 10.f;           // damage of a cannon ball, hit points
+    float attackDelay = 2.f;       // reload delay between volleys, seconds
+    float accuracy = 5.f;          // spread of each shot's heading, degrees either side
+    int32_t typeShip = 0;          // not read by any operation
+    int32_t numCapitan = 0;        // not read by any operation
+    eng::ObjectRef targetPlayer;   // the ship aimed at
+    eng::ObjectRef Cannons;        // the cannon rack
+    eng::ObjectRef Body;           // the body: hull model parent, carries the sinking Animator
+    eng::ObjectRef Capitan;        // the captain's seat
+    eng::ObjectRef infoBar;        // the ship bar (registers itself)
+    eng::ObjectRef Model;          // the hull model under Body
+    float curHp = 0.f;             // current hit points, 0..maxHp
+    float slowEffectTime = 0.f;    // seconds of slowing left
+
+    void onFirstFrame() override;
+    void onPhysicsStep() override;
+    void onFrame() override;
+    void onTriggerContact(eng::GameObject& other) override;
+
+    void DoFire();
+    void MovePlayer(glm::vec2 move);  // turns toward the direction of move (x across, y ahead)
+    void DoDamage(float dmg);         // negative heals
+    void Death();
+    void SetAttackRange();
+    void SetShipSkin(int32_t num);
+    void SetCapitanSkin(int32_t num);
+
+
+private:
+    void FindTarget(float tempDist);
+
+    void firstFrameBot();
+    void firstFramePlayer();
+    void steerPlayer();                          // the joystick, throttle and fire key of one step
+    void checkZone();                            // the once-a-second danger-zone damage
+    void checkTarget();                          // keep, replace or drop the target
+    void takeBullet(eng::GameObject& bullet);
+    void takeItem(eng::GameObject& item);
+    void parkArrow();                            // steering arrow out of sight
+    void spawnEffect(size_t index, glm::vec3 position) const; // copy of GameManager.Effects[index]
+    void dropTarget();
+    GameManager* manager() const;                // "GameManager", when present
+    InfoBar* bar() const;                        // the ship bar, when present
+    game::Cannons* rack() const;                 // the cannon rack, when present
+    static bool afloat(const eng::ObjectRef& ship); // a live ship whose Death has not run
+
+    std::vector<eng::ObjectRef> allPlayers;     // the ships of the match, as listed after spawning
+    eng::ObjectRef MovementArrow;               // the steering arrow
+    eng::ObjectRef attackRangeObj;              // the range ring (player's ship only)
+    eng::CompRef<eng::Rigidbody> rb;            // the ship's rigid body
+    float coef = 0.f;                           // throttle of the player's ship, 0..1
+    float atkDelayTemp = 99.f;                  // seconds since the last volley
+    float findTargetTimer = 0.f;                // seconds since the last target check
+    float zoneTimer = 0.f;                      // seconds since the last danger-zone check
+    float slowCoef = 1.f;                       // speed factor: 0.65 while slowed
+    std::string killerName = kNoAttacker;       // the attacker while a projectile's damage is applied
+    bool sunk = false;                          // Death has run
+};
+
+} // namespace game

@@ -1,0 +1,188 @@
+#include "game/battle/on_cannon.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
+#include "engine/core/types.h"
+#include "engine/core/world.h"
+#include "game/battle/bullet.h"
+#include "game/battle/controll.h"
+#include "game/battle/game_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr float kNoShot = 99999.f;          // shotTimer while no shot is pending, seconds
+constexpr float kMuzzleHeight = 1.7f;       // every projectile starts at this world height
+constexpr float kMuzzleOffset = 0.7f;       // projectile start ahead of the cannon, world units
+constexpr float kDescentPerRange = 12.f;    // bulletGravity × attackRange: the ball lands just past the range
+constexpr float kMinAttackRange = 0.01f;    // a range not above 0 would make the descent infinite or upward
+constexpr size_t kMuzzleEffect = 1;         // index into GameManager.Effects
+
+// Bearing from a to b in degrees: 0 toward +z, 90 toward +x.
+float bearing(glm::vec3 a, glm::vec3 b) { return std::atan2(b.x - a.x, b.z - a.z) * eng::kRadToDeg; }
+
+// Shortest signed turn from yaw a to yaw b, degrees in (-180, 180].
+float shortestTurn(float a, float b) {
+    float d = b - a;
+    d -= 360.f * std::floor(d / 360.f);
+    if (d > 180.f) d -= 360.f;
+    return d;
+}
+
+// A broadside cannon's object name, "1" to "10"; false when the name is not a whole decimal number.
+bool cannonNumber(const std::string& name, int32_t& out) {
+    const char* first = name.data();
+    const char* last = first + name.size();
+    const auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last && !name.empty();
+}
+
+} // namespace
+
+void OnCannon::describe(eng::Describer<OnCannon>& d) {
+    d.field("bullet", &OnCannon::bullet);
+    d.field("targetPlayer", &OnCannon::targetPlayer);
+    d.field("Cnippel", &OnCannon::Cnippel);
+    d.field("BackMine", &OnCannon::BackMine);
+    d.field("angleCannon", &OnCannon::angleCannon);
+    d.field("NumOtherCannon", &OnCannon::NumOtherCannon);
+    d.field("shotWide", &OnCannon::shotWide);
+    d.field("ship", &OnCannon::ship);
+    d.field("bulletGravity", &OnCannon::bulletGravity);
+    d.field("shotTimer", &OnCannon::shotTimer);
+    d.field("accuracy", &OnCannon::accuracy);
+    d.field("numShot", &OnCannon::numShot);
+    d.field("sounds", &OnCannon::sounds);
+    d.op("Fire", &OnCannon::Fire);
+}
+
+Controll* OnCannon::shipStats() const {
+    eng::GameObject* s = ship.get();
+    return s ? s->getComponent<Controll>() : nullptr;
+}
+
+bool OnCannon::isBroadside() const { return !Cnippel && !BackMine; }
+
+// The rack is built with every cannon a hull could carry; the ship's counts decide which stay.
+void OnCannon::onFirstFrame() {
+    shotTimer = kNoShot;
+    eng::GameObject* rack = transform().parent().get();
+    ship = rack ? rack->transform().parent() : eng::ObjectRef();
+    const Controll* stats = shipStats();
+    if (!stats) return;
+
+    bool keep = true;
+    if (Cnippel) {
+        keep = stats->cnippel && stats->cnippelCount >= NumOtherCannon;
+    } else if (BackMine) {
+        keep = stats->backMine && stats->backMineCount >= NumOtherCannon;
+    } else {
+        int32_t number = 0;
+        // A broadside cannon whose name is not a number is not one of the numbered mounts: it stays.
+        if (cannonNumber(object().name(), number)) keep = number <= stats->cannons;
+    }
+    if (!keep) world().destroy(objectRef());
+}
+
+void OnCannon::onFrame() {
+    aim();
+    countShot();
+}
+
+void OnCannon::onVisible() { sounds = true; }
+void OnCannon::onInvisible() { sounds = false; }
+
+void OnCannon::aim() {
+    shotWide = true;
+    eng::Transform& t = transform();
+    if (eng::GameObject* target = targetPlayer.get()) {
+        // Turn at once, level, onto the bearing; there is no turning speed.
+        const float yaw = t.eulerAngles().y;
+        const float toTarget = bearing(t.position(), target->transform().position());
+        t.setEulerAngles({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
+        if (Cnippel) {
+            const float y = t.localEulerAngles().y; // [0, 360), relative to the rack
+            if (y > angleCannon && y < 360.f - angleCannon) {
+                shotWide = false;
+                t.setLocalEulerAngles({0.f, 0.f, 0.f});
+            }
+        } else if (BackMine) {
+            const float y = t.localEulerAngles().y;
+            if (y > 180.f + angleCannon || y < 180.f - angleCannon) {
+                shotWide = false;
+                t.setLocalEulerAngles({0.f, 180.f, 0.f});
+            }
+        }
+        return;
+    }
+    if (!isBroadside()) {
+        shotWide = false; // an arc cannon without a target holds its facing and does not fire
+        return;
+    }
+    // Swing back toward the rest facing, local yaw 0; still free to fire along the present facing.
+    const float y = t.localEulerAngles().y;
+    const float k = std::clamp(2.f * world().time().frame, 0.f, 1.f);
+    t.setLocalEulerAngles({0.f, y + k * shortestTurn(y, 0.f), 0.f});
+}
+
+// Runs whether or not the cannon may start a salvo: a pending shot always goes off.
+void OnCannon::countShot() {
+    shotTimer -= world().time().frame;
+    if (shotTimer >= 0.f) return;
+    numShot -= 1;
+    if (numShot >= 1 && isBroadside()) shotTimer = world().random().range(0.351f, 0.599f);
+    else shotTimer = kNoShot; // the last shot, and arc cannons fire one per salvo
+    DoShot();
+}
+
+// A call during a running salvo restarts it: pending shots of the old one are dropped.
+void OnCannon::Fire() {
+    if (!shotWide) return;
+    const Controll* stats = shipStats();
+    if (!stats) return;
+    shotTimer = world().random().range(0.001f, 0.299f);
+    numShot = stats->numberShots;
+    accuracy = stats->accuracy;
+    bulletGravity = kDescentPerRange / std::max(stats->attackRange, kMinAttackRange);
+}
+
+void OnCannon::DoShot() {
+    const Controll* stats = shipStats();
+    eng::GameObject* shipObject = ship.get();
+    if (!stats || !shipObject || bullet.empty()) return;
+    eng::Transform& t = transform();
+    const glm::vec3 at = t.position();
+    eng::ObjectRef shot = world().instantiate(bullet, glm::vec3(at.x, kMuzzleHeight, at.z), t.rotation());
+    eng::GameObject* g = shot.get();
+    if (!g) return;
+    eng::Transform& st = g->transform();
+    st.translateSelf({0.f, 0.f, kMuzzleOffset});
+
+    if (Bullet* b = g->getComponent<Bullet>()) {
+        b->Damage = stats->damage * (Cnippel ? 0.4f : 1.f);
+        if (BackMine) b->Damage = stats->damage * 1.5f;
+        b->speed = stats->bulletSpeed * (Cnippel ? 1.5f : 1.f);
+        b->bulletGravity = bulletGravity;
+    }
+    if (sounds)
+        if (eng::AudioSource* audio = getComponent<eng::AudioSource>()) {
+            audio->volume = world().random().range(0.2f, 0.45f);
+            audio->Play();
+        }
+    // The name is what credits a hit to this ship and keeps the shot from striking it.
+    g->setName(shipObject->name());
+    // Spread on the heading only: a turn about world up leaves pitch and roll as they were.
+    const float spread = world().random().range(-accuracy, accuracy);
+    st.setRotation(glm::angleAxis(glm::radians(spread), glm::vec3(0.f, 1.f, 0.f)) * st.rotation());
+
+    const GameManager* gm = world().findComponent<GameManager>("GameManager");
+    if (gm && kMuzzleEffect < gm->Effects.size())
+        world().instantiate(gm->Effects[kMuzzleEffect], st.position(), objectRef());
+}
+
+} // namespace game

@@ -1,0 +1,102 @@
+#include "game/battle/set_ship_settings_bot.h"
+
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+#include "game/battle/controll.h"
+#include "game/battle/game_manager.h"
+#include "game/battle/set_ship_settings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace game {
+
+namespace {
+
+// Bots that may sail a hull numbered 2 or more in one match; the rest fall back to the two smallest.
+constexpr int32_t kMaxBigShipsIndex = 3; // numBigShips is raised while it is at most this: four big hulls
+
+} // namespace
+
+SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(int32_t levelCount) {
+    // Integer divisions on purpose: the strength steps at battle 40, the reload at battle 20.
+    Strength s;
+    s.b = std::min(static_cast<float>(levelCount / 40) + 0.5f, 1.f);
+    s.g = static_cast<float>(std::max(2 - levelCount / 20, 1));
+    s.e = levelCount <= 5 ? 0 : levelCount <= 10 ? 1 : 2;
+    return s;
+}
+
+void SetShipSettingsBot::rollStats(Controll& ship, const Controll& player, const Strength& s) {
+    eng::Random& rnd = world().random();
+    const float b = s.b;
+    // The draws keep this order so one seed gives one fleet.
+    ship.maxHp = player.maxHp + rnd.range(-player.maxHp / 3.f, b * player.maxHp * 0.25f);
+    const int64_t cannonCap = static_cast<int64_t>(player.cannons) + s.e;
+    ship.cannons = rnd.range(2, static_cast<int32_t>(std::min<int64_t>(cannonCap, std::numeric_limits<int32_t>::max())));
+    ship.cnippel = rnd.value() > 0.5f;
+    if (ship.cnippel) ship.cnippelCount = rnd.range(1, 6);
+    ship.backMine = rnd.value() > 0.5f;
+    if (ship.backMine) ship.backMineCount = rnd.range(1, 6);
+    ship.accuracy = player.accuracy + rnd.range(-player.accuracy / 3.f, b * player.accuracy * 0.25f);
+    ship.damage = b * (player.damage + rnd.range(-0.5f * player.damage, player.damage / 10.f));
+    ship.attackDelay = s.g * (player.attackDelay + rnd.range(0.2f * player.attackDelay, 0.8f * player.attackDelay));
+    ship.speed = player.speed - rnd.range(player.speed / (b + 5.f), player.speed / (b + 0.8f));
+    ship.mobility = player.mobility + rnd.range(-player.mobility / 3.f, player.mobility / (8.f * b));
+    ship.attackRange = player.attackRange + rnd.range(-0.25f * b * player.attackRange, 0.25f * player.attackRange);
+    ship.bulletSpeed = player.bulletSpeed - rnd.range(0.21f * player.bulletSpeed, 0.35f * player.bulletSpeed);
+}
+
+int32_t SetShipSettingsBot::drawHull(GameManager& gm) {
+    eng::World& w = world();
+    eng::Random& rnd = w.random();
+    eng::KeyValueStore& store = w.store();
+    // Checked first: the draw's upper end is built from it.
+    const int32_t curShips = loadout::checkedIndex(w, store.getInt("CurShips"), gm.skinShip.size(), "hull", "CurShips");
+    int32_t d = rnd.range(0, curShips + 4);
+    if (store.getInt("StartCounts") <= 3) {
+        if (d < 2) {
+            d = rnd.range(0, 2);
+        } else if (gm.numBigShips <= kMaxBigShipsIndex) {
+            ++gm.numBigShips;
+        } else {
+            d = rnd.range(0, 2);
+        }
+    }
+    if (store.getInt("BigShips") != 0) d = rnd.range(2, 7);
+    const int32_t lastHull =
+        static_cast<int32_t>(std::min<size_t>(gm.skinShip.size(), std::numeric_limits<int32_t>::max())) - 1;
+    return std::min(d, lastHull); // -1 with no hulls at all, which placeHull refuses
+}
+
+void SetShipSettingsBot::onCreate() {
+    eng::World& w = world();
+    Controll* ship = getComponent<Controll>();
+    if (!ship) {
+        removeSelf();
+        return;
+    }
+    GameManager* gm = loadout::findGameManager(w);
+    eng::GameObject* playerShip = gm ? gm->Character.get() : nullptr;
+    const Controll* player = playerShip ? playerShip->getComponent<Controll>() : nullptr;
+    // "level_count" only counts up from 0; a negative value edited in would turn the strength negative.
+    const int32_t levelCount = std::max(w.store().getInt("level_count"), 0);
+    if (player && player != ship) {
+        rollStats(*ship, *player, strengthFor(levelCount));
+    } else {
+        w.log().line("loadout: no player's ship to roll " + object().name() + " around; it keeps the template's stats");
+    }
+    if (gm) {
+        loadout::placeHull(*ship, drawHull(*gm));
+        loadout::placeCaptain(*ship, loadout::randomCaptain(w, *gm));
+    } else {
+        w.log().line("loadout: no GameManager, so no hull or captain for " + object().name());
+    }
+    if (w.store().getInt("BigDamage") != 0) {
+        ship->maxHp *= 3.f;
+        ship->damage *= 1.2f;
+    }
+    removeSelf();
+}
+
+} // namespace game

@@ -1,0 +1,87 @@
+#include "game/hangar/reward_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+#include "engine/ui/widgets.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace game {
+
+namespace {
+
+constexpr int32_t kFirstBattleScene = 1; // battle scenes are named "1" to "3"
+constexpr int32_t kLastBattleScene = 3;
+
+int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+void RewardScene::describe(eng::Describer<RewardScene>& d) {
+    d.op("ButtonMainMenu", &RewardScene::ButtonMainMenu);
+    d.op("ButtonNext", &RewardScene::ButtonNext);
+}
+
+int32_t RewardScene::award(int32_t place) {
+    if (place <= 1) return kWinAward;
+    // 64-bit so a place edited into the profile cannot overflow the product.
+    const int64_t loss = 140 - 15 * static_cast<int64_t>(place);
+    return static_cast<int32_t>(std::max<int64_t>(loss, kMinAward));
+}
+
+void RewardScene::setLabel(std::string_view objectName, std::string_view text) {
+    if (eng::Label* label = world().findComponent<eng::Label>(objectName)) label->text = std::string(text);
+}
+
+void RewardScene::playClick() {
+    if (eng::AudioSource* click = getComponent<eng::AudioSource>()) click->Play();
+}
+
+void RewardScene::onFirstFrame() {
+    eng::World& w = world();
+    eng::KeyValueStore& store = w.store();
+    setLabel("t_kills", std::to_string(store.getInt("kills")));
+
+    // A missing "place" reads 0 and counts as a win.
+    const int32_t place = store.getInt("place");
+    const bool lost = place >= 2;
+    w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
+    if (lost) setLabel("t_status", "YOU LOSE");
+    const int32_t gold = award(place);
+
+    // Saturating: gold edited up to the limit stays there rather than wrapping negative.
+    store.setInt("Gold", clampToInt32(static_cast<int64_t>(store.getInt("Gold")) + gold));
+
+    setLabel("t_place", std::to_string(place));
+    setLabel("t_gold", std::to_string(gold));
+}
+
+void RewardScene::ButtonMainMenu() {
+    playClick();
+    world().loadScene("Menu");
+}
+
+void RewardScene::ButtonNext() {
+    eng::World& w = world();
+    eng::KeyValueStore& store = w.store();
+    // Until the hangar tutorial has been seen, "next" leads there: that is where it starts.
+    if (store.getInt("TutorMenu") == 0) {
+        w.loadScene("Menu");
+        return;
+    }
+    playClick();
+    // Advance the rotation 1, 2, 3, 1, ...; anything outside it (an edited profile) restarts at 1.
+    int64_t next = static_cast<int64_t>(store.getInt("StartCounts")) + 1;
+    if (next < kFirstBattleScene || next > kLastBattleScene) next = kFirstBattleScene;
+    const int32_t scene = static_cast<int32_t>(next);
+    store.setInt("StartCounts", scene);
+    w.loadScene(std::to_string(scene));
+}
+
+} // namespace game

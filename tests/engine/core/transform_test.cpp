@@ -1,0 +1,168 @@
+// Transforms: the axis conventions (y up, heading 0 faces +z, 90 faces +x), Euler read-back in
+// [0, 360), world values through parents, and re-parenting.
+#include "tests/engine/core/test_world.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+namespace {
+
+using bst::TestWorld;
+using ::testing::ElementsAre;
+
+bool near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) { return glm::all(glm::epsilonEqual(a, b, eps)); }
+
+::testing::AssertionResult nearVec(glm::vec3 got, glm::vec3 want, float eps = 1e-3f) {
+    if (near(got, want, eps)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << ") want ("
+                                         << want.x << ", " << want.y << ", " << want.z << ")";
+}
+
+struct Heading {
+    glm::vec3 euler;   // degrees
+    glm::vec3 forward; // world
+    glm::vec3 right;   // world
+    glm::vec3 up;      // world
+};
+
+class CoreAxes : public ::testing::TestWithParam<Heading> {};
+
+TEST_P(CoreAxes, EulerAnglesTurnTheAxesAsTheGameExpects) {
+    TestWorld tw;
+    const eng::ObjectRef o = tw.world().createObject("Compass");
+    o->transform().setEulerAngles(GetParam().euler);
+    EXPECT_TRUE(nearVec(o->transform().forward(), GetParam().forward));
+    EXPECT_TRUE(nearVec(o->transform().right(), GetParam().right));
+    EXPECT_TRUE(nearVec(o->transform().up(), GetParam().up));
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, CoreAxes,
+                         ::testing::Values(Heading{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+                                           Heading{{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                                           Heading{{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+                                           Heading{{0, 270, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                           Heading{{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                           Heading{{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                           Heading{{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+                                           // roll first, then pitch, then yaw
+                                           Heading{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+
+struct ReadBack {
+    glm::vec3 written; // degrees, any range
+    glm::vec3 read;    // degrees, each in [0, 360)
+};
+
+class CoreEulerReadBack : public ::testing::TestWithParam<ReadBack> {};
+
+TEST_P(CoreEulerReadBack, AnglesComeBackInZeroTo360) {
+    TestWorld tw;
+    const eng::ObjectRef o = tw.world().createObject("Dial");
+    o->transform().setLocalEulerAngles(GetParam().written);
+    const glm::vec3 got = o->transform().localEulerAngles();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(got[i], 0.f);
+        EXPECT_LT(got[i], 360.f);
+    }
+    EXPECT_TRUE(nearVec(got, GetParam().read));
+    EXPECT_TRUE(nearVec(eng::Transform::toEuler(eng::Transform::fromEuler(got)), got));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, CoreEulerReadBack,
+                         ::testing::Values(ReadBack{{0, 0, 0}, {0, 0, 0}}, ReadBack{{0, -90, 0}, {0, 270, 0}},
+                                           ReadBack{{0, 450, 0}, {0, 90, 0}}, ReadBack{{0, 360, 0}, {0, 0, 0}},
+                                           ReadBack{{0, -0.00001f, 0}, {0, 0, 0}},
+                                           ReadBack{{0, 359.99999f, 0}, {0, 0, 0}},
+                                           ReadBack{{-30, 0, 0}, {330, 0, 0}}, ReadBack{{10, 20, 30}, {10, 20, 30}},
+                                           ReadBack{{0, 0, -45}, {0, 0, 315}},
+                                           ReadBack{{45, 200, 300}, {45, 200, 300}}));
+
+TEST(CoreTransform, WorldValuesComposeThroughParents) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    const eng::ObjectRef ship = w.createObject("Ship");
+    const eng::ObjectRef gun = w.createObject("Gun", ship);
+    ship->transform().setPosition({10, 0, 0});
+    ship->transform().setEulerAngles({0, 90, 0});
+    ship->transform().setLocalScale({2, 2, 2});
+    gun->transform().setLocalPosition({0, 1, 5});
+    gun->transform().setLocalEulerAngles({0, 90, 0});
+    EXPECT_TRUE(nearVec(gun->transform().position(), {20, 2, 0}));
+    EXPECT_NEAR(gun->transform().eulerAngles().y, 180.f, 1e-3f);
+    EXPECT_TRUE(nearVec(gun->transform().forward(), {0, 0, -1}));
+    EXPECT_TRUE(nearVec(gun->transform().lossyScale(), {2, 2, 2}));
+
+    // Setting world values under a parent lands there exactly.
+    gun->transform().setPosition({7, 3, -4});
+    gun->transform().setEulerAngles({0, 45, 0});
+    EXPECT_TRUE(nearVec(gun->transform().position(), {7, 3, -4}));
+    EXPECT_NEAR(gun->transform().eulerAngles().y, 45.f, 1e-3f);
+
+    // Moving and turning in the object's own axes.
+    const eng::ObjectRef boat = w.createObject("Boat");
+    boat->transform().setEulerAngles({0, 90, 0});
+    boat->transform().translateSelf({0, 0, 3}); // ahead is +x
+    EXPECT_TRUE(nearVec(boat->transform().position(), {3, 0, 0}));
+    boat->transform().rotateSelf({0, 90, 0});
+    EXPECT_NEAR(boat->transform().eulerAngles().y, 180.f, 1e-3f);
+}
+
+TEST(CoreTransform, ReparentingKeepsWorldOrLocalAndRefusesLoops) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    const eng::ObjectRef a = w.createObject("A");
+    const eng::ObjectRef b = w.createObject("B");
+    const eng::ObjectRef c = w.createObject("C", b);
+    a->transform().setPosition({0, 0, 10});
+    a->transform().setEulerAngles({0, 90, 0});
+    b->transform().setPosition({1, 0, 0});
+    c->transform().setLocalPosition({0, 0, 1});
+    const glm::vec3 cWorld = c->transform().position();
+
+    EXPECT_TRUE(b->transform().setParent(a, true));
+    EXPECT_TRUE(nearVec(b->transform().position(), {1, 0, 0}));
+    EXPECT_TRUE(nearVec(c->transform().position(), cWorld));
+    EXPECT_TRUE(nearVec(b->transform().eulerAngles(), {0, 0, 0}));
+
+    EXPECT_TRUE(b->transform().setParent({}, false)); // the local values stay and now read as world ones
+    const glm::vec3 local = b->transform().localPosition();
+    EXPECT_TRUE(nearVec(b->transform().position(), local));
+    EXPECT_TRUE(b->transform().setParent(a, false));
+    EXPECT_TRUE(nearVec(b->transform().localPosition(), local));
+    EXPECT_TRUE(nearVec(b->transform().position(), glm::vec3(0, 0, 10) + glm::vec3(local.z, local.y, -local.x)));
+
+    // Loops are refused: a parent inside one's own subtree, or oneself.
+    EXPECT_FALSE(a->transform().setParent(c));
+    EXPECT_FALSE(a->transform().setParent(a));
+    EXPECT_FALSE(a->transform().parent());
+
+    // Children keep their order; a re-parented child goes last; a destroyed one leaves at once.
+    const eng::ObjectRef d = w.createObject("D", a);
+    const eng::ObjectRef e = w.createObject("E", a);
+    EXPECT_THAT(a->transform().children(), ElementsAre(b, d, e));
+    b->transform().setParent(a);
+    EXPECT_THAT(a->transform().children(), ElementsAre(d, e, b));
+    w.destroy(d);
+    EXPECT_THAT(a->transform().children(), ElementsAre(e, b));
+    EXPECT_EQ(a->child("E"), e);
+    EXPECT_EQ(a->findPath("B/C"), c);
+    EXPECT_FALSE(a->findPath("B/Nope"));
+}
+
+TEST(CoreTransform, ReparentingUnderAnInactiveParentDisablesAndBack) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    const eng::ObjectRef off = w.createObject("Off");
+    off->setActive(false);
+    const eng::ObjectRef o = w.createObject("Mover");
+    o->addComponent<bst::Recorder>();
+    tw.trace().take();
+    o->transform().setParent(off);
+    EXPECT_FALSE(o->activeInHierarchy());
+    EXPECT_THAT(tw.trace().take(), ElementsAre("Mover:disable"));
+    o->transform().setParent({});
+    EXPECT_THAT(tw.trace().take(), ElementsAre("Mover:enable"));
+}
+
+} // namespace

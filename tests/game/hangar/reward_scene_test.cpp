@@ -1,0 +1,175 @@
+#include "game/hangar/reward_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+#include "engine/ui/widgets.h"
+#include "game/register_types.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+// A world on the result-screen fixture with an in-memory profile.
+class RewardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_ = eng::KeyValueStore::open(":memory:", log_);
+        ASSERT_NE(store_, nullptr);
+        eng::registerEngineTypes(types_);
+        game::registerGameTypes(types_);
+        eng::WorldConfig cfg;
+        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/reward";
+        cfg.seed = 7;
+        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+    }
+
+    // Loads the result screen and runs the frames in which it pays out.
+    void openReward() {
+        std::string error;
+        ASSERT_TRUE(world_->loadSceneNow("Reward", &error)) << error;
+        world_->frame(kFrame);
+        world_->frame(kFrame);
+    }
+
+    std::string label(const char* name) const {
+        const eng::Label* l = world_->findComponent<eng::Label>(name);
+        return l ? l->text : "<no label " + std::string(name) + ">";
+    }
+    uint32_t clicks() const {
+        const eng::AudioSource* a = world_->findComponent<eng::AudioSource>("RewardScene");
+        return a ? a->playCount() : 0;
+    }
+    void press(const char* button) {
+        eng::Button* b = world_->findComponent<eng::Button>(button);
+        ASSERT_NE(b, nullptr) << button;
+        std::string error;
+        ASSERT_TRUE(b->press(&error)) << error;
+        world_->frame(kFrame); // the requested scene replaces this one at the end of the frame
+    }
+
+    eng::Log log_;
+    std::unique_ptr<eng::KeyValueStore> store_;
+    eng::TypeRegistry types_;
+    std::unique_ptr<eng::World> world_;
+};
+
+struct PlaceCase {
+    std::optional<int32_t> place; // nullopt: the key was never written
+    int32_t award;                // gold paid
+    bool lost;                    // "YOU LOSE", next removed; otherwise try-again removed
+};
+
+class RewardPlaceTest : public RewardTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(RewardPlaceTest, ShowsTheResultAndPaysTheAwardOnce) {
+    const PlaceCase& c = GetParam();
+    store_->setInt("Gold", 1000);
+    store_->setInt("kills", 3);
+    if (c.place) store_->setInt("place", *c.place);
+    openReward();
+    world_->frame(kFrame); // a later frame must not pay again
+
+    EXPECT_EQ(store_->getInt("Gold"), 1000 + c.award);
+    EXPECT_EQ(label("t_gold"), std::to_string(c.award));
+    EXPECT_EQ(label("t_place"), std::to_string(c.place.value_or(0)));
+    EXPECT_EQ(label("t_kills"), "3");
+    EXPECT_EQ(label("t_status"), c.lost ? "YOU LOSE" : "VICTORY");
+    EXPECT_EQ(bool(world_->find("b_next")), !c.lost);
+    EXPECT_EQ(bool(world_->find("b_tryagain")), c.lost);
+    EXPECT_TRUE(world_->find("b_menu"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RewardPlaceTest,
+                         ::testing::Values(PlaceCase{1, 160, false}, PlaceCase{2, 110, true}, PlaceCase{3, 95, true},
+                                           PlaceCase{9, 5, true}, PlaceCase{10, 5, true}, PlaceCase{50, 5, true},
+                                           PlaceCase{std::numeric_limits<int32_t>::max(), 5, true},
+                                           PlaceCase{std::nullopt, 160, false}, PlaceCase{-4, 160, false}));
+
+TEST(RewardAward, NeverNegativeAndNeverAboveTheWin) {
+    EXPECT_EQ(game::RewardScene::award(1), 160);
+    EXPECT_EQ(game::RewardScene::award(2), 110);
+    EXPECT_EQ(game::RewardScene::award(8), 20);
+    for (int32_t place : {9, 10, 11, 100, std::numeric_limits<int32_t>::max()})
+        EXPECT_EQ(game::RewardScene::award(place), game::RewardScene::kMinAward) << place;
+    EXPECT_EQ(game::RewardScene::kMinAward, 5); // what place 9 pays by the loss formula
+    EXPECT_EQ(game::RewardScene::award(std::numeric_limits<int32_t>::min()), 160);
+}
+
+TEST_F(RewardTest, GoldAtTheLimitStaysThereInsteadOfWrapping) {
+    store_->setInt("Gold", std::numeric_limits<int32_t>::max() - 10);
+    store_->setInt("place", 1);
+    openReward();
+    EXPECT_EQ(store_->getInt("Gold"), std::numeric_limits<int32_t>::max());
+}
+
+struct RotationCase {
+    int32_t before;    // "StartCounts" before the press
+    int32_t after;     // and after: also the scene loaded
+};
+
+class RewardRotationTest : public RewardTest, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(RewardRotationTest, NextAdvancesTheRotationAndLoadsItsScene) {
+    store_->setInt("TutorMenu", 1);
+    store_->setInt("StartCounts", GetParam().before);
+    store_->setInt("place", 4); // a loss keeps the try-again button, which leads on the same way
+    openReward();
+    press("b_tryagain");
+    EXPECT_EQ(store_->getInt("StartCounts"), GetParam().after);
+    EXPECT_EQ(world_->sceneName(), std::to_string(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotation, RewardRotationTest,
+                         ::testing::Values(RotationCase{0, 1}, RotationCase{1, 2}, RotationCase{2, 3},
+                                           RotationCase{3, 1}, RotationCase{7, 1}, RotationCase{-5, 1},
+                                           RotationCase{std::numeric_limits<int32_t>::max(), 1}));
+
+TEST_F(RewardTest, NextClicksOnTheWayToABattle) {
+    store_->setInt("TutorMenu", 1);
+    store_->setInt("StartCounts", 1);
+    store_->setInt("place", 1);
+    openReward();
+    eng::Button* next = world_->findComponent<eng::Button>("b_next");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->press());
+    EXPECT_EQ(clicks(), 1u);
+    world_->frame(kFrame);
+    EXPECT_EQ(world_->sceneName(), "2");
+}
+
+TEST_F(RewardTest, NextBeforeTheHangarTutorialGoesToTheHangarSilently) {
+    store_->setInt("StartCounts", 1); // "TutorMenu" never written
+    store_->setInt("place", 1);
+    openReward();
+    eng::Button* next = world_->findComponent<eng::Button>("b_next");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->press());
+    EXPECT_EQ(clicks(), 0u);
+    world_->frame(kFrame);
+    EXPECT_EQ(world_->sceneName(), "Menu");
+    EXPECT_EQ(store_->getInt("StartCounts"), 1);
+}
+
+TEST_F(RewardTest, MainMenuClicksAndGoesToTheHangar) {
+    store_->setInt("TutorMenu", 1);
+    store_->setInt("StartCounts", 2);
+    openReward();
+    eng::Button* menu = world_->findComponent<eng::Button>("b_menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->press());
+    EXPECT_EQ(clicks(), 1u);
+    world_->frame(kFrame);
+    EXPECT_EQ(world_->sceneName(), "Menu");
+    EXPECT_EQ(store_->getInt("StartCounts"), 2);
+}
+
+} // namespace
