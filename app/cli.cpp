@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/session.h"
+#include "app/simulate.h"
 #include "engine/render/window.h"
 
 #include <CLI/CLI.hpp>
@@ -66,6 +67,9 @@ int runBroadside(int argc, char** argv) {
     cli.add_flag("--console", o.console, "With --headless: read commands from standard input, answer in JSON lines");
     cli.add_option("--frames", o.frames, "With --headless: run this many frames of 1/60 s, then exit")
         ->check(CLI::Range(int64_t{0}, int64_t{100'000'000}));
+    cli.add_option("--simulate", o.simulate,
+                   "With --headless: play N battles with an autopilot, one JSON line each, then a summary")
+        ->check(CLI::Range(int64_t{1}, int64_t{1'000'000}));
     auto* seed = cli.add_option("--seed", o.seed, "Seed of the random numbers (replays exactly)");
     cli.add_option("--profile", o.profile, "Profile database (default: profile.db in your data folder)");
     cli.add_option("--content", o.content, "Content folder (default: found beside the executable)");
@@ -83,10 +87,12 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: --console needs --headless\n");
         return 2;
     }
-    if (o.headless && !o.console && o.frames < 0) {
-        std::fprintf(stderr, "broadside: --headless needs --console or --frames N\n");
+    if (o.headless && !o.console && o.frames < 0 && o.simulate < 0) {
+        std::fprintf(stderr, "broadside: --headless needs --console, --frames N or --simulate N\n");
         return 2;
     }
+    // A simulation must not spend a real player's gold: it keeps its profile in memory unless told.
+    if (o.simulate > 0 && o.profile.empty()) o.profile = ":memory:";
     if (o.headless) {
         // Headless never touches a display or sound card.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -110,6 +116,7 @@ int runBroadside(int argc, char** argv) {
         return 1;
     }
     if (o.console) return runConsole(*session);
+    if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
     return runWindow(*session, std::move(window));
 }

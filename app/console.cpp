@@ -300,7 +300,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
     if (cmd == "help")
         return "seed N | load SCENE | scene | frames N [DT] | axis NAME VALUE | pointer down|up | key NAME | "
                "press OBJECT | text OBJECT VALUE | wait SCENE MAXFRAMES [DT] | get PATH | set PATH VALUE | "
-               "call PATH [ARG] | exists OBJECT | count TAG | list [TAG] | children OBJECT | with COMPONENT | "
+               "call PATH [ARG] | spawn TEMPLATE [[X,Y,Z]] | destroy OBJECT | exists OBJECT | count TAG | list [TAG] | children OBJECT | with COMPONENT | "
                "kv get|gets|set|sets KEY [VALUE] | log | events | quit";
     if (cmd == "quit") {
         expectEnd(rest);
@@ -487,6 +487,24 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         std::string e;
         if (!eng::callOperation(g->ref(), p.members[0], p.members[1], arg, &result, &e)) fail(e);
         return result;
+    }
+    if (cmd == "spawn") {
+        // Copies a template; the answer is the copy's name, as find and get use it.
+        const std::string templ = requireToken(rest, "template name");
+        const std::string_view at = trim(rest);
+        eng::ObjectRef copy;
+        std::string e;
+        if (!w.templates().findTemplate(templ, &e)) fail(fmt::format("no template '{}': {}", shown(templ), e));
+        if (at.empty()) copy = w.instantiate(eng::TemplateRef{templ});
+        else copy = w.instantiate(eng::TemplateRef{templ}, toVec3(parseJsonValue(at)));
+        if (!copy) fail(fmt::format("template '{}' could not be copied; see log", shown(templ)));
+        return copy->name();
+    }
+    if (cmd == "destroy") {
+        eng::GameObject* g = findObject(requireToken(rest, "object name"), false);
+        expectEnd(rest);
+        w.destroy(g->ref());
+        return nullptr;
     }
     if (cmd == "exists") {
         const std::string name = requireToken(rest, "object name");

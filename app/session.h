@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;          // no window, no sound device
     bool console = false;           // read commands from standard input
     int64_t frames = -1;            // headless: run this many frames, then exit
+    int64_t simulate = -1;          // headless: play this many battles with the autopilot, then exit
     uint64_t seed = 0;              // 0: seeded from the clock
     bool seedGiven = false;         // --seed was given (0 is then a real seed, not "from the clock")
     std::string profile;            // store path; "" = the user's data folder; ":memory:" for tests

@@ -81,8 +81,19 @@ bool hexColour(const std::string& s, Json* out) {
     return true;
 }
 
+// Copying a JSON value is recursive, so only a value that has passed its shape check is copied:
+// a hostile file or console line nested thousands deep is refused without being walked.
+bool checkElementShape(FieldKind kind, const Json& v, Json* normalised, std::string* error);
+
 bool checkElement(FieldKind kind, const Json& v, Json* normalised, std::string* error) {
-    *normalised = v;
+    Json out;
+    if (!checkElementShape(kind, v, &out, error)) return false;
+    *normalised = out.is_discarded() ? v : std::move(out);
+    return true;
+}
+
+bool checkElementShape(FieldKind kind, const Json& v, Json* normalised, std::string* error) {
+    *normalised = Json(Json::value_t::discarded); // "keep the value as it is", unless replaced below
     float tmp[4] = {0, 0, 0, 0};
     switch (kind) {
     case FieldKind::Bool:
@@ -135,9 +146,20 @@ bool checkElement(FieldKind kind, const Json& v, Json* normalised, std::string* 
         return false;
     case FieldKind::Object:
     case FieldKind::Component:
-        if (v.is_null() || v.is_string() ||
-            (v.is_object() && (v.contains("ref") || v.contains("$path"))))
-            return true;
+        if (v.is_null() || v.is_string()) return true;
+        // A reference object holds "ref" (as written) or "$path" (compiled), optionally "$comp", and
+        // nothing else, so nothing unchecked rides along into the copy.
+        if (v.is_object() && (v.contains("ref") || v.contains("$path")) && v.size() <= 2) {
+            bool plain = true;
+            for (const auto& [key, value] : v.items())
+                plain = plain && (key == "ref" || key == "$path" || key == "$comp") &&
+                        (value.is_string() || (value.is_array() && key == "$path"));
+            if (plain) return true;
+        }
+        if (v.is_object() && v.contains("ref") && !v["ref"].is_string()) {
+            *error = "'ref' must be a string";
+            return false;
+        }
         *error = "expected a reference: {\"ref\": \"name/child\"} or null";
         return false;
     case FieldKind::Template:

@@ -40,7 +40,35 @@ bool readFile(const std::string& path, std::string* out, std::string* error) {
     return true;
 }
 
+// Deepest bracket nesting accepted in a content file. Our content is a dozen levels deep; the
+// limit keeps hostile files from recursing through the JSON library's copy and print.
+constexpr int kMaxJsonNesting = 200;
+
+int jsonNesting(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 bool parseJson(std::string_view text, std::string_view label, Json* out, std::string* error) {
+    if (jsonNesting(text) > kMaxJsonNesting) {
+        *error = fmt::format("{}: nested deeper than {} levels", label, kMaxJsonNesting);
+        return false;
+    }
     // Comments are allowed so content authors can explain their tuning next to the values.
     *out = Json::parse(text.begin(), text.end(), nullptr, false, true);
     if (out->is_discarded()) {

@@ -385,7 +385,7 @@ struct Refusal {
 TEST(Cli, BadOptionCombinationsExitNonZeroWithAReason) {
     const std::vector<Refusal> cases = {
         {{"--console", "--profile", ":memory:"}, "--console needs --headless"},
-        {{"--headless", "--profile", ":memory:"}, "--headless needs --console or --frames N"},
+        {{"--headless", "--profile", ":memory:"}, "--headless needs --console, --frames N or --simulate N"},
         {{"--headless", "--frames", "-5"}, "--frames"},
         {{"--headless", "--frames", "99999999999"}, "--frames"},
         {{"--headless", "--frames", "ten"}, "--frames"},
