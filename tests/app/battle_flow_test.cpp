@@ -1,0 +1,102 @@
+// The battle through the real content, the way the console and the simulation drive it.
+#include "app/console.h"
+#include "app/session.h"
+#include "app/simulate.h"
+#include "game/profile/profile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+std::unique_ptr<app::Session> realGame(uint64_t seed) {
+    app::Options o;
+    o.headless = true;
+    o.profile = ":memory:";
+    o.content = BROADSIDE_CONTENT;
+    o.seed = seed;
+    o.seedGiven = true;
+    std::string error;
+    auto s = app::Session::create(o, &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+json ask(app::Console& c, const std::string& line) {
+    const json answer = json::parse(c.execute(line));
+    EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
+    return answer.value("value", json());
+}
+
+TEST(BattleFlow, EveryLevelSpawnsEightShipsOnItsSpawnPoints) {
+    for (const std::string level : {"1", "2", "3"}) {
+        auto s = realGame(4);
+        game::profile::firstStartInit(s->store(), s->world().random());
+        app::Console c(s->world());
+        EXPECT_EQ(ask(c, "load " + level), level);
+        ask(c, "frames 5");
+        EXPECT_EQ(ask(c, "get GameManager.GameManager.numerPlayers"), 8);
+        EXPECT_EQ(ask(c, "count Player"), 8);
+        EXPECT_EQ(ask(c, "count Respawn"), 0) << "every spawn point is used and removed";
+        EXPECT_EQ(ask(c, "kv get level_count"), 1);
+    }
+}
+
+TEST(BattleFlow, ALostBattleSavesItsResultAndPaysThePlaceAward) {
+    auto s = realGame(9);
+    game::profile::firstStartInit(s->store(), s->world().random());
+    app::Console c(s->world());
+    ask(c, "load 2");
+    ask(c, "frames 10");
+    const std::string me = ask(c, "get GameManager.GameManager.Character");
+    ASSERT_FALSE(me.empty());
+    // Sink the player's ship as a zone would: no attacker, so no kill.
+    ask(c, "call " + json(me).dump() + ".Controll.DoDamage 100000");
+    const int afloat = ask(c, "get GameManager.GameManager.numerPlayers");
+    EXPECT_EQ(afloat, 7);
+    const int waited = ask(c, "wait Reward 400");
+    EXPECT_GT(waited, 140) << "the result screen follows about 2.5 seconds after the end";
+    ask(c, "frames 2"); // the result screen pays on its first frame
+    EXPECT_EQ(ask(c, "kv get place"), 7);
+    EXPECT_EQ(ask(c, "kv get kills"), 0);
+    EXPECT_EQ(ask(c, "kv get Gold"), 140 - 15 * 7);
+    EXPECT_EQ(ask(c, "get t_status.Label.text"), "YOU LOSE");
+    EXPECT_EQ(ask(c, "exists b_next"), false);
+}
+
+TEST(BattleFlow, SimulationPlaysEachBattleToTheRewardScreenAndReportsIt) {
+    auto s = realGame(21);
+    std::ostringstream out;
+    ASSERT_EQ(app::simulate(*s, 3, out), 0) << out.str();
+    std::istringstream lines(out.str());
+    std::string line;
+    int battles = 0;
+    int64_t awards = 0;
+    while (std::getline(lines, line)) {
+        const json j = json::parse(line);
+        if (j.contains("summary")) {
+            EXPECT_EQ(j["battles"], 3);
+            EXPECT_EQ(j["gold"].get<int64_t>(), awards);
+            continue;
+        }
+        ++battles;
+        EXPECT_EQ(j["battle"], battles);
+        EXPECT_EQ(j["scene"], std::to_string((battles - 1) % 3 + 1));
+        const int place = j["place"];
+        EXPECT_GE(place, 1);
+        EXPECT_LE(place, 8);
+        EXPECT_EQ(j["award"], place <= 1 ? 160 : std::max(140 - 15 * place, 5));
+        EXPECT_GT(j["simulated_seconds"].get<double>(), 10.0);
+        EXPECT_LT(j["simulated_seconds"].get<double>(), 600.0);
+        awards += j["award"].get<int64_t>();
+    }
+    EXPECT_EQ(battles, 3);
+    EXPECT_EQ(s->world().sceneName(), "Reward");
+}
+
+} // namespace
