@@ -1,6 +1,7 @@
 #include "app/console.h"
 
 #include "engine/core/field_access.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/operations.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
@@ -117,29 +118,10 @@ float parseFloat(std::string_view s, const char* what, float lo, float hi) {
 // checks), so a 100 000-deep array would exhaust the stack; nothing the game stores nests this deep.
 constexpr int kMaxValueDepth = 64;
 
-bool nestedTooDeep(std::string_view s) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxValueDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Json parseJsonValue(std::string_view s) {
     s = trim(s);
     if (s.empty()) fail("missing value");
-    if (nestedTooDeep(s)) fail(fmt::format("value nested deeper than {} levels", kMaxValueDepth));
+    if (eng::jsonNestingDepth(s) > kMaxValueDepth) fail(fmt::format("value nested deeper than {} levels", kMaxValueDepth));
     Json j = Json::parse(s, nullptr, false);
     if (j.is_discarded()) fail("value is not JSON");
     return j;

@@ -1,6 +1,7 @@
 #include "engine/core/template_library.h"
 
 #include "engine/core/field_access.h"
+#include "engine/core/json_depth.h"
 
 #include <fmt/format.h>
 
@@ -44,28 +45,8 @@ bool readFile(const std::string& path, std::string* out, std::string* error) {
 // limit keeps hostile files from recursing through the JSON library's copy and print.
 constexpr int kMaxJsonNesting = 200;
 
-int jsonNesting(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 bool parseJson(std::string_view text, std::string_view label, Json* out, std::string* error) {
-    if (jsonNesting(text) > kMaxJsonNesting) {
+    if (jsonNestingDepth(text) > kMaxJsonNesting) {
         *error = fmt::format("{}: nested deeper than {} levels", label, kMaxJsonNesting);
         return false;
     }

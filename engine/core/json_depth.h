@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+namespace eng {
+
+// Deepest [ ] / { } nesting of JSON text, brackets inside strings not counted. The JSON library copies
+// and prints values recursively, so readers of outside text refuse anything nested deeper than they
+// need before parsing it.
+int jsonNestingDepth(std::string_view text);
+
+} // namespace eng
