@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/session.h"
 #include "app/simulate.h"
+#include "engine/audio/mixer.h"
 #include "engine/render/window.h"
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,7 @@ int runHeadlessFrames(Session& s, int64_t frames) {
 
 int runConsole(Session& s) {
     Console console(s.world());
+    console.eventsSince = [&s] { return s.analyticsEventsSince(); };
     console.run(std::cin, std::cout);
     return 0;
 }
@@ -44,7 +46,30 @@ std::unique_ptr<eng::Window> openWindow() {
     return window;
 }
 
+// Renders `frames` frames of 1/60 s with the game running, then saves the last one as a PNG.
+int runScreenshot(Session& s, eng::Window& window, const std::string& path, int64_t frames) {
+    for (int64_t i = 0; i < frames; ++i) {
+        window.pump(s.world());
+        s.world().frame(1.f / 60.f);
+        window.render(s.world());
+        if (i + 1 == frames) {
+            std::string error;
+            if (!window.screenshot(path, &error)) {
+                std::fprintf(stderr, "broadside: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        window.swap();
+    }
+    return 0;
+}
+
 int runWindow(Session& s, std::unique_ptr<eng::Window> window) {
+    // Without a sound device the game plays on in silence.
+    std::string audioError;
+    std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(&audioError);
+    if (mixer) s.world().audio().sink = mixer.get();
+    else s.log().line("audio: " + audioError + "; playing without sound");
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (window->pump(s.world())) {
@@ -55,6 +80,7 @@ int runWindow(Session& s, std::unique_ptr<eng::Window> window) {
         s.world().frame(dt);
         window->present(s.world());
     }
+    s.world().audio().sink = nullptr;
     return 0;
 }
 
@@ -77,6 +103,19 @@ int runBroadside(int argc, char** argv) {
     cli.add_flag("--log-stderr", o.logStderr, "Copy the diagnostic log to standard error");
     cli.add_option("--lang", o.lang, "System language to use (ru, ar, fr, vi, pt, en, ...)");
     cli.add_option("--scene", o.scene, "Scene to start in")->default_str("firstScene");
+    std::string screenshot; // PNG to write after --frames frames in a window
+    cli.add_option("--screenshot", screenshot, "Render --frames N frames (default 1) in a window, save the last as this PNG");
+    cli.add_option("--analytics-file", o.analyticsFile,
+                   "Append delivered analytics events to this JSON-lines file (default: analytics.jsonl beside the profile)");
+    cli.add_option("--analytics-url", o.analyticsUrl, "Post analytics events as JSON batches to this HTTP endpoint");
+    cli.add_option("--settings", o.settingsFile, "Settings file (default: settings.json beside the profile)");
+    cli.add_option("--set", o.settingsOverrides, "Override one setting for this run: KEY=VALUE (repeatable)")
+        ->take_all()
+        ->expected(1)
+        ->check([](const std::string& s) {
+            return s.find('=') == std::string::npos || s.front() == '=' ? std::string("--set takes KEY=VALUE")
+                                                                      : std::string();
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -87,6 +126,13 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: --console needs --headless\n");
         return 2;
     }
+    if (!screenshot.empty() && o.headless) {
+        std::fprintf(stderr, "broadside: --screenshot needs a window; leave out --headless\n");
+        return 2;
+    }
+    // A screenshot needs no screen: without a display it renders offscreen.
+    if (!screenshot.empty() && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (o.headless && !o.console && o.frames < 0 && o.simulate < 0) {
         std::fprintf(stderr, "broadside: --headless needs --console, --frames N or --simulate N\n");
         return 2;
@@ -118,6 +164,7 @@ int runBroadside(int argc, char** argv) {
     if (o.console) return runConsole(*session);
     if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
+    if (!screenshot.empty()) return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
     return runWindow(*session, std::move(window));
 }
 

@@ -62,6 +62,54 @@ std::string defaultProfilePath() {
     return path;
 }
 
+std::string defaultSettingsPath(const std::string& profilePath) {
+    if (profilePath.empty() || profilePath == ":memory:") return {};
+    return (fs::path(profilePath).parent_path() / "settings.json").string();
+}
+
+namespace {
+
+// Settings file first, then each --set over it. A broken file or a malformed override costs one log
+// line and is ignored: a typo in a tuning file must not keep the game from starting.
+void loadSettings(const Options& options, const std::string& profilePath, eng::Settings& settings, eng::Log& log) {
+    const bool given = !options.settingsFile.empty();
+    const std::string path = given ? options.settingsFile : defaultSettingsPath(profilePath);
+    if (!path.empty()) {
+        std::string error;
+        switch (settings.loadFile(path, &error)) {
+        case eng::Settings::FileResult::Loaded: break;
+        case eng::Settings::FileResult::Missing:
+            if (given) log.line(fmt::format("settings '{}' not found; using the defaults", path));
+            break;
+        case eng::Settings::FileResult::Broken: log.line(error + "; ignored, using the defaults"); break;
+        }
+    }
+    for (const std::string& o : options.settingsOverrides) {
+        std::string error;
+        if (!settings.applyOverride(o, &error)) log.line("--set " + error + "; ignored");
+    }
+}
+
+std::string besideProfile(const std::string& profilePath, const char* fileName) {
+    return (fs::path(profilePath).parent_path() / fileName).string();
+}
+
+// Where delivered analytics events go: the endpoint, else the file, else analytics.jsonl beside the
+// profile. A profile kept in memory keeps nothing on disk, so its events go nowhere unless asked.
+std::unique_ptr<game::AnalyticsTransport> analyticsTransport(const Options& options, const std::string& profilePath,
+                                                             eng::Log& log) {
+    if (!options.analyticsUrl.empty()) return std::make_unique<game::HttpTransport>(options.analyticsUrl);
+    if (!options.analyticsFile.empty()) return std::make_unique<game::FileTransport>(options.analyticsFile);
+    if (profilePath == ":memory:") {
+        log.line("analytics: the profile is in memory, so events are not written anywhere "
+                 "(--analytics-file or --analytics-url to keep them)");
+        return std::make_unique<game::DiscardTransport>();
+    }
+    return std::make_unique<game::FileTransport>(besideProfile(profilePath, "analytics.jsonl"));
+}
+
+} // namespace
+
 std::unique_ptr<Session> Session::create(const Options& options, std::string* error) {
     auto s = std::unique_ptr<Session>(new Session());
     s->options_ = options;
@@ -106,6 +154,15 @@ std::unique_ptr<Session> Session::create(const Options& options, std::string* er
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                             std::random_device{}();
     s->world_ = std::make_unique<eng::World>(*s->types_, *s->store_, *s->log_, config);
+    loadSettings(options, profile, s->world_->settings(), *s->log_);
+
+    // The outside services read the settings and must be in place before the first scene.
+    game::AnalyticsSettings analytics = game::analyticsSettingsFrom(s->world_->settings());
+    analytics.outboxPath = profile == ":memory:" ? ":memory:" : besideProfile(profile, "analytics.db");
+    s->analytics_ = game::OutboxAnalytics::open(analytics, analyticsTransport(options, profile, *s->log_), *s->log_);
+    s->analyticsJournal_ = std::make_unique<game::AnalyticsJournal>(s->analytics_.get());
+    s->world_->setService<game::AnalyticsService>(s->analyticsJournal_.get());
+    s->ads_ = std::make_unique<game::HouseAdService>(*s->world_, game::houseAdSettingsFrom(s->world_->settings()));
     return s;
 }
 

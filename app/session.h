@@ -3,9 +3,13 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
+#include "game/services/analytics_journal.h"
+#include "game/services/house_ad_service.h"
+#include "game/services/outbox_analytics.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -22,6 +26,10 @@ struct Options {
     bool logStderr = false;         // copy the log to stderr
     std::string lang;               // system language override ("ru", "ar", ...)
     std::string scene = "firstScene"; // scene loaded at start
+    std::string settingsFile;       // settings JSON; "" = settings.json beside the profile (none for ":memory:")
+    std::vector<std::string> settingsOverrides; // "KEY=VALUE" from --set, applied over the file, in order
+    std::string analyticsFile;      // JSON-lines file analytics events are delivered to; "" = analytics.jsonl beside the profile
+    std::string analyticsUrl;       // HTTP endpoint analytics batches are posted to instead of the file
 };
 
 // The language of the system: LC_ALL, then LC_MESSAGES, then LANG ("ru_RU.UTF-8" gives "ru");
@@ -32,6 +40,9 @@ std::string systemLanguage();
 std::string findContent(const std::string& given, std::string* error);
 // The default profile path: profile.db in the user's data folder.
 std::string defaultProfilePath();
+// The settings file read when none is given: settings.json in the profile's folder; "" for a profile
+// that is not a file (":memory:").
+std::string defaultSettingsPath(const std::string& profilePath);
 
 // Everything one running game owns: log, store, component types and the world. Tests build one
 // directly; two can run side by side.
@@ -45,12 +56,19 @@ public:
     eng::World& world() { return *world_; }
     const Options& options() const { return options_; }
     bool storeIsTemporary() const { return storeIsTemporary_; }
+    // Every analytics report and forced send since the last call (the console's `events`).
+    eng::Json analyticsEventsSince() { return analyticsJournal_->takeSince(); }
+    game::OutboxAnalytics* analytics() { return analytics_.get(); } // null when no outbox could be had
+    game::HouseAdService& ads() { return *ads_; }
 
 private:
     Options options_;                           // as given at creation
     std::unique_ptr<eng::Log> log_;             // first made, last gone: everything below writes to it
     std::unique_ptr<eng::KeyValueStore> store_; // the profile (or a temporary one)
     std::unique_ptr<eng::TypeRegistry> types_;  // engine and game component types
+    std::unique_ptr<game::OutboxAnalytics> analytics_;        // the analytics outbox and its deliveries
+    std::unique_ptr<game::AnalyticsJournal> analyticsJournal_; // the world's analytics service, in front of analytics_
+    std::unique_ptr<game::HouseAdService> ads_;               // the world's advert provider; outlives the world
     std::unique_ptr<eng::World> world_;         // destroyed first; uses all of the above
     bool storeIsTemporary_ = false; // the profile could not be opened; progress is not being saved
 };

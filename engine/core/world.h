@@ -2,6 +2,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/settings.h"
 #include "engine/core/template_library.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
@@ -102,6 +103,14 @@ public:
     // Every live object, active or not, in creation order (console, diagnostics).
     std::vector<ObjectRef> allObjectsIncludingInactive() const;
     size_t liveObjectCount() const { return liveObjects_; }
+    // Calls visit(GameObject&) for every live object, active or not, in table order (not creation
+    // order) without allocating: the renderer walks the scene this way every frame. `visit` must not
+    // create or destroy objects.
+    template <class F>
+    void forEachObject(F&& visit) const {
+        for (const Slot& s : slots_)
+            if (s.object && !s.object->destroyed()) visit(*s.object);
+    }
 
     // ---- scenes
     // Requests a scene; it replaces the current one at the end of this frame. An unknown name is
@@ -129,6 +138,9 @@ public:
     TemplateLibrary& templates() { return templates_; }
     AudioState& audio() { return audio_; }
     const std::string& language() const { return config_.language; }
+    // Tuning values of this run (settings file and --set); readers pass their own defaults.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     const WorldConfig& config() const { return config_; }
     void setViewAspect(float aspect) { config_.viewAspect = aspect > 0.01f ? aspect : config_.viewAspect; }
 
@@ -204,6 +216,7 @@ private:
     Input input_;
     Random random_;
     AudioState audio_;
+    Settings settings_;           // run settings, filled by the application before the first scene
     phys::CollisionWorld collision_;
 
     std::vector<Slot> slots_;                         // object table; index = ObjectId::index

@@ -1,17 +1,22 @@
 #include "engine/render/window.h"
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+#include <cstring>
 
 namespace eng {
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
+    std::unique_ptr<Renderer> renderer; // goes before the context it lives in
     ~Impl() {
+        renderer.reset();
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -39,9 +44,11 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     auto w = std::unique_ptr<Window>(new Window());
     w->impl_ = std::make_unique<Impl>();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const char* gles = SDL_getenv("BROADSIDE_GLES");
+    const bool es = gles && std::strcmp(gles, "1") == 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     w->impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -56,11 +63,30 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         return nullptr;
     }
     SDL_GL_SetSwapInterval(1); // may be refused (Xvfb); then frames are paced by the loop's clock
-    SDL_GL_GetDrawableSize(w->impl_->window, &w->width_, &w->height_);
+    w->refreshSize();
+    w->impl_->renderer = Renderer::create(error);
+    if (!w->impl_->renderer) return nullptr;
     return w;
 }
 
 Window::~Window() = default;
+
+Renderer& Window::renderer() { return *impl_->renderer; }
+
+void Window::refreshSize() { SDL_GL_GetDrawableSize(impl_->window, &width_, &height_); }
+
+void Window::resize(int width, int height) {
+    SDL_SetWindowSize(impl_->window, width, height);
+    refreshSize();
+}
+
+glm::vec2 Window::toPixels(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.f;
+    const float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.f;
+    return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(height_) - (static_cast<float>(y) + 0.5f) * sy};
+}
 
 void Window::updateKeyboardAxes(World& world) {
     const Uint8* k = SDL_GetKeyboardState(nullptr);
@@ -87,16 +113,31 @@ bool Window::pump(World& world) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 mouseHeld_ = false;
                 keysHeld_ = false;
+                pointer_.cancel();
                 world.input().releaseAll();
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                SDL_GL_GetDrawableSize(impl_->window, &width_, &height_);
+                refreshSize();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) mouseHeld_ = true;
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            layout_.build(world, width_, height_);
+            if (!pointer_.down(layout_, toPixels(e.button.x, e.button.y))) mouseHeld_ = true;
+            break;
+        case SDL_MOUSEMOTION:
+            if (pointer_.capturing()) {
+                layout_.build(world, width_, height_);
+                pointer_.move(layout_, toPixels(e.motion.x, e.motion.y));
+            }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) mouseHeld_ = false;
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_.capturing()) {
+                layout_.build(world, width_, height_);
+                pointer_.up(layout_, toPixels(e.button.x, e.button.y));
+            } else {
+                mouseHeld_ = false;
+            }
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -111,14 +152,16 @@ bool Window::pump(World& world) {
     return open;
 }
 
-void Window::present(World& world) {
-    Color bg{0.1f, 0.2f, 0.3f, 1.f};
-    if (GameObject* cam = world.mainCamera().get())
-        if (auto* c = cam->getComponent<Camera>()) bg = c->background;
-    glViewport(0, 0, width_, height_);
-    glClearColor(bg.x, bg.y, bg.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(impl_->window);
+void Window::render(World& world) { impl_->renderer->draw(world, width_, height_); }
+
+void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+void Window::readPixels(std::vector<uint8_t>& rgba) const { readFramebuffer(width_, height_, rgba); }
+
+bool Window::screenshot(const std::string& path, std::string* error) const {
+    std::vector<uint8_t> rgba;
+    readPixels(rgba);
+    return writePng(path, width_, height_, rgba, error);
 }
 
 } // namespace eng

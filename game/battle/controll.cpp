@@ -370,7 +370,13 @@ void Controll::Death() {
         gm->SetKills(1);
         if (GameManager* again = manager()) again->GetExp(kKillExp);
     }
-    if (GameManager* gm = manager()) gm->SetPlayers(-1);
+    if (GameManager* gm = manager()) {
+        // How ships sink, for balancing: the zone (no attacker), the player, or a bot.
+        if (killerName == kNoAttacker) ++gm->sinkingsByZone;
+        else if (byPlayer) ++gm->sinkingsByPlayer;
+        else ++gm->sinkingsByBots;
+        gm->SetPlayers(-1);
+    }
 
     w.destroy(Cannons);
     w.destroy(MovementArrow);

@@ -1,13 +1,14 @@
 #include "game/battle/game_manager.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/operations.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
+#include "game/battle/level_progress.h"
 #include "game/battle/set_ship_settings.h"
 #include "game/battle/set_ship_settings_bot.h"
+#include "game/services/metrica.h"
 
 #include <fmt/format.h>
 
@@ -73,6 +74,9 @@ void GameManager::describe(eng::Describer<GameManager>& d) {
     d.field("timerEnd", &GameManager::timerEnd);
     d.field("numBigShips", &GameManager::numBigShips);
     d.field("leave", &GameManager::leave);
+    d.field("sinkingsByZone", &GameManager::sinkingsByZone);
+    d.field("sinkingsByBots", &GameManager::sinkingsByBots);
+    d.field("sinkingsByPlayer", &GameManager::sinkingsByPlayer);
     d.field("Canvas", &GameManager::Canvas);
     d.field("levelProgress", &GameManager::levelProgress);
     d.field("textLevel", &GameManager::textLevel);
@@ -106,9 +110,7 @@ void GameManager::onFirstFrame() {
         const int32_t before = w.store().getInt("level_count");
         const int32_t count = before < std::numeric_limits<int32_t>::max() ? before + 1 : before;
         w.store().setInt("level_count", count);
-        if (w.find("Analytics")) {
-            // The battle-start report (level name, count) goes out here once analytics is wired.
-        }
+        if (Metrica* metrica = w.findComponent<Metrica>("Analytics")) metrica->level_start(0, levelName, count);
     }
 
     zoneRadial = startRadial;
@@ -185,9 +187,11 @@ void GameManager::LevelFinish(const std::string& stage) {
         const int32_t place = Character ? std::max(n, 1) : std::max(n, 2);
         w.store().setInt("place", place);
         w.store().setInt("kills", numerKills);
-        if (w.sceneName() != "0" && w.find("Analytics")) {
-            // The battle-end report goes out here with these values once analytics is wired.
-            [[maybe_unused]] const FinishReport report = finishReport(place);
+        Metrica* metrica = w.sceneName() != "0" ? w.findComponent<Metrica>("Analytics") : nullptr;
+        if (metrica) {
+            const FinishReport report = finishReport(place);
+            metrica->level_finish(0, report.levelName, report.levelCount, report.outcome.result,
+                                  report.outcome.progress, report.outcome.time, 0);
         }
     } else if (stage == "EndScene") {
         w.loadScene("Reward");
@@ -227,9 +231,9 @@ void GameManager::GetExp(float ex) {
 }
 
 void GameManager::setFill(float fill) const {
-    // The fill bar animates itself; it is reached by name so a scene without one still plays.
-    std::string error;
-    eng::callOperation(levelProgress, "LevelProgress", "SetFill", eng::Json(fill), nullptr, &error);
+    // The fill bar animates itself; a scene without one still plays.
+    if (eng::GameObject* bar = levelProgress.get())
+        if (auto* progress = bar->getComponent<LevelProgress>()) progress->SetFill(fill);
 }
 
 void GameManager::showText(const char* objectName, const std::string& text) const {

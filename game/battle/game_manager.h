@@ -49,6 +49,9 @@ public:
     float timerEnd = 0.f;                       // end countdown, seconds: above 0 starts the end
     int32_t numBigShips = 0;                    // bots given a large hull so far
     int32_t leave = 0;                          // 1 when the player left through the exit button
+    int32_t sinkingsByZone = 0;                 // ships of this match sunk by the danger zone (no attacker)
+    int32_t sinkingsByBots = 0;                 // ships of this match sunk by a bot's projectile
+    int32_t sinkingsByPlayer = 0;               // ships of this match sunk by the player's projectile
 
     void onFirstFrame() override;
     void onFrame() override;

@@ -1,0 +1,705 @@
+#include "engine/render/renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/meshes.h"
+#include "engine/render/scene_visuals.h"
+#include "engine/render/shaders.h"
+#include "engine/render/sprite_art.h"
+#include "engine/ui/widgets.h"
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace eng {
+
+namespace {
+
+constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
+constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
+constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands at most
+constexpr size_t kMaxWakes = 16;
+
+glm::mat4 localMatrix(const Transform& t) {
+    return glm::translate(glm::mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(glm::mat4(1.f), t.localScale());
+}
+
+float maxAxisScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+void setVec3(GLint loc, glm::vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+TextAlign alignOf(const std::string& a) {
+    if (a == "left") return TextAlign::Left;
+    if (a == "right") return TextAlign::Right;
+    return TextAlign::Center;
+}
+
+float fillCode(const std::string& method) {
+    if (method == "horizontal") return 1.f;
+    if (method == "vertical") return 2.f;
+    if (method == "radial") return 3.f;
+    return 0.f;
+}
+
+// Hull number from a mesh name "hull0" .. "hull5"; -1 for anything else.
+int hullNumber(const std::string& mesh) {
+    if (mesh.size() == 5 && mesh.compare(0, 4, "hull") == 0 && mesh[4] >= '0' && mesh[4] <= '5') return mesh[4] - '0';
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> Renderer::create(std::string* error) {
+    auto r = std::unique_ptr<Renderer>(new Renderer());
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+bool Renderer::init(std::string* error) {
+    desktop_ = epoxy_is_desktop_gl();
+    struct Spec {
+        std::unique_ptr<GlProgram>* out;
+        const char* name;
+        const char* vs;
+        const char* fs;
+    };
+    const Spec specs[] = {{&meshProgram_, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
+                          {&seaProgram_, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
+                          {&skyProgram_, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+                          {&quadProgram_, "quad", shaders::kQuadVertex, shaders::kQuadFragment},
+                          {&uiProgram_, "ui", shaders::kUiVertex, shaders::kUiFragment}};
+    for (const Spec& s : specs) {
+        *s.out = GlProgram::build(s.name, s.vs, s.fs, error);
+        if (!*s.out) return false;
+    }
+    for (GlProgram* p : {quadProgram_.get(), uiProgram_.get()}) {
+        p->use();
+        glUniform1i(p->uniform("uTex"), 0);
+    }
+    rasterizer_ = TextRasterizer::create(error);
+    if (!rasterizer_) return false;
+    textCache_ = std::make_unique<TextCache>(*rasterizer_);
+
+    const float quad[] = {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 1.f};
+    glGenVertexArrays(1, &quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
+    glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        *error = fmt::format("GL error 0x{:x} while setting up the renderer", e);
+        return false;
+    }
+    return true;
+}
+
+Renderer::~Renderer() {
+    for (auto& [name, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [name, tex] : sprites_)
+        if (tex) glDeleteTextures(1, &tex);
+    textCache_.reset();
+    for (GLuint* vao : {&quadVao_, &skyVao_})
+        if (*vao) glDeleteVertexArrays(1, vao);
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &instanceVbo_})
+        if (*b) glDeleteBuffers(1, b);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+}
+
+const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
+    if (unknownMeshes_.count(name)) return nullptr;
+    const MeshData data = buildMesh(name);
+    if (data.vertices.empty() || data.indices.empty()) {
+        unknownMeshes_.insert(name);
+        if (log_) log_->line(fmt::format("renderer: there is no mesh called '{}'; its renderers draw nothing", name));
+        return nullptr;
+    }
+    GpuMesh m;
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    m.radius = data.radius;
+    m.doubleSided = data.doubleSided;
+    m.sea = name == "sea";
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+    // Instance data: always uploaded at the start of the instance buffer, so the pointers never move.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto istride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint k = 0; k < 4; ++k) {
+        glEnableVertexAttribArray(4 + k);
+        glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(offsetof(Instance, model) + k * 4 * sizeof(float)));
+        glVertexAttribDivisor(4 + k, 1);
+    }
+    for (GLuint k = 0; k < 3; ++k) {
+        glEnableVertexAttribArray(8 + k);
+        glVertexAttribPointer(8 + k, 3, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(offsetof(Instance, normal) + k * 3 * sizeof(float)));
+        glVertexAttribDivisor(8 + k, 1);
+    }
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(11, 1);
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(Instance, material)));
+    glVertexAttribDivisor(12, 1);
+    glBindVertexArray(0);
+    return &meshes_.emplace(name, m).first->second;
+}
+
+GLuint Renderer::spriteTexture(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    std::vector<uint8_t> rgba;
+    GLuint tex = 0;
+    if (eng::drawSprite(name, kSpritePixels, rgba)) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpritePixels, kSpritePixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        if (log_) log_->line(fmt::format("renderer: there is no picture called '{}'; it is drawn as a plain rectangle", name));
+    }
+    sprites_.emplace(name, tex);
+    return tex;
+}
+
+void Renderer::computeView(World& world, int width, int height) {
+    view_ = View{};
+    view_.aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
+    GameObject* cam = world.mainCamera().get();
+    const Camera* c = cam ? cam->getComponent<Camera>() : nullptr;
+    view_.camera = c;
+    if (!c) return;
+    const Transform& t = cam->transform();
+    view_.position = t.position();
+    const glm::quat q = t.rotation();
+    view_.forward = q * glm::vec3(0, 0, 1);
+    const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), view_.position) * glm::mat4_cast(q);
+    // Camera space has +z ahead and +x to the right; GL's eye space looks down -z. Flipping z maps one
+    // onto the other, so world +x shows on the right of the screen when looking along +z.
+    view_.view = glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::inverse(camWorld);
+    const float nearClip = std::max(c->nearClip, 0.01f);
+    const float farClip = std::max(c->farClip, nearClip + 0.1f);
+    if (c->orthographic) {
+        const float h = std::max(c->orthographicSize, 0.01f);
+        view_.proj = glm::ortho(-h * view_.aspect, h * view_.aspect, -h, h, nearClip, farClip);
+    } else {
+        view_.proj = glm::perspective(glm::radians(std::clamp(c->fieldOfView, 1.f, 179.f)), view_.aspect, nearClip, farClip);
+    }
+    view_.viewProj = view_.proj * view_.view;
+}
+
+void Renderer::computeEnvironment() {
+    Environment e;
+    if (view_.camera) e.background = glm::vec3(view_.camera->background);
+    const glm::vec3 bg = glm::clamp(e.background, glm::vec3(0.f), glm::vec3(1.f));
+    const float lum = glm::dot(bg, glm::vec3(0.3f, 0.59f, 0.11f));
+    const float day = glm::smoothstep(0.12f, 0.6f, lum); // dark backgrounds make a stormy, dim scene
+    e.horizon = glm::min(glm::mix(bg, glm::vec3(1.f), 0.14f) + bg * 0.12f, glm::vec3(1.f)); // hazier, same hue
+    e.zenith = bg * 0.8f;
+    e.sunDir = glm::normalize(glm::vec3(0.62f, 0.74f, -0.2f)); // high, from the right: no glare where the camera looks
+    e.sunColor = glm::vec3(1.f, 0.96f, 0.88f) * (0.45f + 0.45f * day);
+    e.skyAmbient = glm::mix(bg, glm::vec3(0.8f, 0.85f, 0.95f), 0.45f) * (0.4f + 0.14f * day);
+    e.storm = 1.f - day;
+    e.groundAmbient = glm::vec3(0.2f, 0.22f, 0.25f) * (0.6f + 0.4f * day);
+    const float farClip = view_.camera ? view_.camera->farClip : 600.f;
+    e.fog = {farClip * 0.4f, farClip * 0.97f};
+    env_ = e;
+}
+
+void Renderer::gather(World& world) {
+    meshItems_.clear();
+    opaque_.clear();
+    spriteItems_.clear();
+    textItems_.clear();
+    blended_.clear();
+    islands_.clear();
+    hulls_.clear();
+    seaMesh_ = nullptr;
+    zone_ = glm::vec3(0.f);
+    gatherOrder_ = 0;
+    world.forEachObject([&](GameObject& g) {
+        if (!g.transform().parent()) gatherObject(g, glm::mat4(1.f), 0);
+    });
+}
+
+void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
+    if (!g.activeSelf() || depth > 64) return;
+    const glm::mat4 m = parent * localMatrix(g.transform());
+    const glm::vec3 centre(m[3]);
+    for (const auto& comp : g.components()) {
+        Component* c = comp.get();
+        if (c->destroyed() || !c->enabled()) continue;
+        if (dynamic_cast<Canvas*>(c)) return; // the interface is drawn by its own pass
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            const GpuMesh* gm = mesh(r->mesh);
+            if (!gm) continue;
+            if (gm->sea) {
+                seaMesh_ = gm;
+                seaColor_ = r->color;
+                seaLevel_ = centre.y;
+                continue;
+            }
+            const float scale = maxAxisScale(m);
+            const float radius = std::max(r->boundsRadius, gm->radius) * scale;
+            if (r->mesh == "island" && islands_.size() < kMaxIslands)
+                islands_.emplace_back(centre.x, centre.z, glm::length(glm::vec3(m[0])), 0.f);
+            else if (r->mesh == "zoneWall")
+                zone_ = glm::vec3(centre.x, centre.z, glm::length(glm::vec3(m[0])));
+            else if (const int hull = hullNumber(r->mesh); hull >= 0 && centre.y > -1.5f) {
+                Wake w;
+                w.uid = r->uid();
+                w.position = centre;
+                const glm::vec2 bow(m[0].x, m[0].z);
+                w.forward = glm::length(bow) > 1e-4f ? glm::normalize(bow) : glm::vec2(0.f, 1.f);
+                w.halfLength = 0.5f * hullLength(hull) * glm::length(glm::vec3(m[0]));
+                w.beam = hullBeam(hull) * glm::length(glm::vec3(m[2]));
+                hulls_.push_back(w);
+            }
+            if (!view_.camera || !view_.camera->sees(centre, radius, view_.aspect)) {
+                ++stats_.culled;
+                continue;
+            }
+            MeshItem item;
+            item.mesh = gm;
+            item.model = m;
+            item.color = r->color;
+            item.metallic = r->metallic;
+            item.glossiness = r->glossiness;
+            meshItems_.push_back(item);
+            if (r->transparent) {
+                blended_.push_back(Blended{Kind::Mesh, meshItems_.size() - 1, r->sortingOrder,
+                                           glm::length(centre - view_.position), gatherOrder_++});
+            } else {
+                opaque_.push_back(meshItems_.size() - 1);
+            }
+        } else if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+            spriteItems_.push_back(SpriteItem{s, m});
+            const glm::vec3 mid(m * glm::vec4(0.5f * s->size.x, 0.f, 0.f, 1.f));
+            blended_.push_back(Blended{Kind::Sprite, spriteItems_.size() - 1, s->sortingOrder,
+                                       glm::length(mid - view_.position), gatherOrder_++});
+        } else if (auto* t = dynamic_cast<TextMesh*>(c)) {
+            if (t->text.empty()) continue;
+            textItems_.push_back(TextItem{t, m});
+            blended_.push_back(Blended{Kind::Text, textItems_.size() - 1, t->sortingOrder,
+                                       glm::length(centre - view_.position), gatherOrder_++});
+        }
+    }
+    for (const ObjectRef& child : g.transform().children())
+        if (GameObject* ch = child.get()) gatherObject(*ch, m, depth + 1);
+}
+
+void Renderer::trackWakes(World& world) {
+    const double now = world.time().sinceStart;
+    const float dt = lastTime_ < 0.0 ? 0.f : static_cast<float>(now - lastTime_);
+    lastTime_ = now;
+    const uint64_t frame = world.time().frameCount;
+    wakePos_.clear();
+    wakeDir_.clear();
+    for (const Wake& w : hulls_) {
+        auto it = hullTracks_.find(w.uid);
+        if (it == hullTracks_.end()) it = hullTracks_.emplace(w.uid, HullTrack{w.position, 0.f, frame}).first;
+        HullTrack& tr = it->second;
+        if (dt > 1e-5f) {
+            const glm::vec2 moved(w.position.x - tr.position.x, w.position.z - tr.position.z);
+            const float speed = glm::length(moved) / dt;
+            const float target = std::clamp(speed / 5.f, 0.f, 1.f);
+            tr.strength += (target - tr.strength) * std::min(1.f, dt * 3.f); // eases, so a stop fades out
+        }
+        tr.position = w.position;
+        tr.seen = frame;
+        if (wakePos_.size() < kMaxWakes && tr.strength > 0.02f &&
+            (view_.camera && view_.camera->sees(w.position, w.halfLength * 4.f + 6.f, view_.aspect))) {
+            wakePos_.emplace_back(w.position.x, w.position.z, w.halfLength, tr.strength);
+            wakeDir_.emplace_back(w.forward.x, w.forward.y, w.beam, 0.f);
+        }
+    }
+    if (frame % 300 == 0)
+        for (auto it = hullTracks_.begin(); it != hullTracks_.end();)
+            it = it->second.seen + 60 < frame ? hullTracks_.erase(it) : std::next(it);
+}
+
+void Renderer::setLightUniforms(const GlProgram& p) const {
+    setVec3(p.uniform("uCamPos"), view_.position);
+    setVec3(p.uniform("uSunDir"), env_.sunDir);
+    setVec3(p.uniform("uSunColor"), env_.sunColor);
+    setVec3(p.uniform("uSkyAmbient"), env_.skyAmbient);
+    setVec3(p.uniform("uGroundAmbient"), env_.groundAmbient);
+    setVec3(p.uniform("uFogColor"), env_.horizon);
+    glUniform2f(p.uniform("uFog"), env_.fog.x, env_.fog.y);
+}
+
+void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, size_t to) {
+    instances_.resize(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const MeshItem& it = meshItems_[order[i]];
+        Instance& in = instances_[i - from];
+        const float* mp = glm::value_ptr(it.model);
+        std::copy(mp, mp + 16, in.model);
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        const float* np = glm::value_ptr(n);
+        std::copy(np, np + 9, in.normal);
+        in.color[0] = it.color.x;
+        in.color[1] = it.color.y;
+        in.color[2] = it.color.z;
+        in.color[3] = std::clamp(it.color.w, 0.f, 1.f);
+        in.material[0] = it.metallic;
+        in.material[1] = it.glossiness;
+    }
+    const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW); // orphan: no stall on the last draw
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+}
+
+void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
+    glUniform1f(meshProgram_->uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
+    glBindVertexArray(m.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.meshInstances += static_cast<int>(count);
+}
+
+void Renderer::drawOpaque() {
+    if (opaque_.empty()) return;
+    std::sort(opaque_.begin(), opaque_.end(),
+              [&](size_t a, size_t b) { return meshItems_[a].mesh < meshItems_[b].mesh; });
+    for (size_t i = 0; i < opaque_.size(); ++i)
+        if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
+    meshProgram_->use();
+    glUniformMatrix4fv(meshProgram_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    setLightUniforms(*meshProgram_);
+    for (size_t i = 0; i < opaque_.size();) {
+        size_t j = i;
+        const GpuMesh* m = meshItems_[opaque_[i]].mesh;
+        while (j < opaque_.size() && meshItems_[opaque_[j]].mesh == m) ++j;
+        uploadInstances(opaque_, i, j);
+        drawMeshRun(*m, j - i);
+        ++stats_.opaqueBatches;
+        i = j;
+    }
+}
+
+void Renderer::drawSea(World& world) {
+    if (!seaMesh_ || !view_.camera) return;
+    GlProgram& p = *seaProgram_;
+    p.use();
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    setLightUniforms(p);
+    // The grid is centred where the camera looks at the water, so detail is where the eye is.
+    glm::vec3 focus = view_.position;
+    if (view_.forward.y < -0.05f) {
+        const float t = std::min((seaLevel_ - view_.position.y) / view_.forward.y, view_.camera->farClip * 0.25f);
+        focus = view_.position + view_.forward * t;
+    }
+    setVec3(p.uniform("uCenter"), focus);
+    glUniform1f(p.uniform("uRadius"), std::max(view_.camera->farClip * 1.05f, 50.f));
+    glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
+    glUniform1f(p.uniform("uLevel"), seaLevel_);
+    setVec3(p.uniform("uSeaColor"), glm::vec3(seaColor_));
+    setVec3(p.uniform("uHorizon"), env_.horizon);
+    setVec3(p.uniform("uZenith"), env_.zenith);
+    glUniform1i(p.uniform("uIslandCount"), static_cast<GLint>(islands_.size()));
+    if (!islands_.empty())
+        glUniform4fv(p.uniform("uIslands"), static_cast<GLsizei>(islands_.size()), glm::value_ptr(islands_[0]));
+    glUniform1i(p.uniform("uWakeCount"), static_cast<GLint>(wakePos_.size()));
+    if (!wakePos_.empty()) {
+        glUniform4fv(p.uniform("uWakes"), static_cast<GLsizei>(wakePos_.size()), glm::value_ptr(wakePos_[0]));
+        glUniform4fv(p.uniform("uWakeDirs"), static_cast<GLsizei>(wakeDir_.size()), glm::value_ptr(wakeDir_[0]));
+    }
+    setVec3(p.uniform("uZone"), zone_);
+    glUniform1f(p.uniform("uStorm"), env_.storm);
+    glBindVertexArray(seaMesh_->vao);
+    glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void Renderer::drawSky() {
+    if (!view_.camera) return;
+    GlProgram& p = *skyProgram_;
+    p.use();
+    const glm::mat4 inv = glm::inverse(view_.viewProj);
+    glUniformMatrix4fv(p.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    setVec3(p.uniform("uCamPos"), view_.position);
+    setVec3(p.uniform("uSunDir"), env_.sunDir);
+    setVec3(p.uniform("uSunColor"), env_.sunColor);
+    setVec3(p.uniform("uHorizon"), env_.horizon);
+    setVec3(p.uniform("uZenith"), env_.zenith);
+    setVec3(p.uniform("uBackground"), env_.background);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::drawSprite(const SpriteItem& s) {
+    GlProgram& p = *quadProgram_;
+    const SpriteRenderer& sr = *s.sprite;
+    const glm::mat4 mvp = view_.viewProj * s.model;
+    glUniformMatrix4fv(p.uniform("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
+    // The quad runs from the object's origin along +x (a bar scaled in x shrinks towards its left end)
+    // and is centred in y.
+    glUniform4f(p.uniform("uQuad"), 0.f, -0.5f * sr.size.y, sr.size.x, sr.size.y);
+    const GLuint tex = sr.sprite.name.empty() ? 0 : spriteTexture(sr.sprite.name);
+    glUniform2f(p.uniform("uUvScale"), sr.tiled ? sr.size.x : 1.f, sr.tiled ? sr.size.y : 1.f);
+    glUniform1f(p.uniform("uFlipY"), 0.f);
+    glUniform1i(p.uniform("uMode"), tex ? 1 : 0);
+    glUniform4f(p.uniform("uColor"), sr.color.x, sr.color.y, sr.color.z, std::clamp(sr.color.w, 0.f, 1.f));
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats_.drawCalls;
+}
+
+void Renderer::drawText(const TextItem& t, uint64_t frame) {
+    const TextMesh& tm = *t.text;
+    const TextTexture* tex = textCache_->get(tm.uid(), tm.text, kWorldTextPixels, true, TextAlign::Center, frame);
+    if (!tex) return;
+    GlProgram& p = *quadProgram_;
+    const glm::mat4 mvp = view_.viewProj * t.model;
+    const float unit = tm.characterSize / static_cast<float>(kWorldTextPixels); // world units per pixel
+    const float w = static_cast<float>(tex->width) * unit, h = static_cast<float>(tex->height) * unit;
+    glUniformMatrix4fv(p.uniform("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniform4f(p.uniform("uQuad"), -0.5f * w, -0.5f * h, w, h);
+    glUniform2f(p.uniform("uUvScale"), 1.f, 1.f);
+    glUniform1f(p.uniform("uFlipY"), 1.f);
+    glUniform1i(p.uniform("uMode"), 2);
+    glUniform4f(p.uniform("uColor"), tm.color.x, tm.color.y, tm.color.z, std::clamp(tm.color.w, 0.f, 1.f));
+    glBindTexture(GL_TEXTURE_2D, tex->texture);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats_.drawCalls;
+}
+
+void Renderer::drawBlended(uint64_t frame) {
+    if (blended_.empty()) return;
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    const GlProgram* current = nullptr;
+    for (size_t i = 0; i < blended_.size();) {
+        const Blended& b = blended_[i];
+        if (b.kind == Kind::Mesh) {
+            if (current != meshProgram_.get()) {
+                current = meshProgram_.get();
+                current->use();
+                glUniformMatrix4fv(current->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+                setLightUniforms(*current);
+                glEnable(GL_DEPTH_TEST);
+            }
+            // Neighbours in the sorted order that share a mesh go in one instanced draw.
+            size_t j = i;
+            const GpuMesh* m = meshItems_[b.index].mesh;
+            opaque_.clear();
+            while (j < blended_.size() && blended_[j].kind == Kind::Mesh && meshItems_[blended_[j].index].mesh == m) {
+                opaque_.push_back(blended_[j].index);
+                ++j;
+            }
+            uploadInstances(opaque_, 0, opaque_.size());
+            drawMeshRun(*m, opaque_.size());
+            i = j;
+            continue;
+        }
+        if (current != quadProgram_.get()) {
+            current = quadProgram_.get();
+            current->use();
+            // Sprites and text over ships stay readable: they are not hidden by the scene's geometry.
+            glDisable(GL_DEPTH_TEST);
+        }
+        if (b.kind == Kind::Sprite) drawSprite(spriteItems_[b.index]);
+        else drawText(textItems_[b.index], frame);
+        ++i;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::drawInterface(World& world, int width, int height, uint64_t frame) {
+    layout_.build(world, width, height);
+    if (layout_.elements().empty()) return;
+    GlProgram& p = *uiProgram_;
+    p.use();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao_);
+    glUniform2f(p.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    const GLint uRect = p.uniform("uRect"), uColor = p.uniform("uColor"), uMode = p.uniform("uMode");
+    const GLint uUnit = p.uniform("uUnit"), uFill = p.uniform("uFill"), uPad = p.uniform("uPad");
+    auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
+        glUniform4f(uRect, mn.x, mn.y, size.x, size.y);
+        glUniform4f(uColor, color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f));
+        glUniform1i(uMode, mode);
+        glUniform1f(uUnit, unit);
+        glUniform1f(uPad, pad);
+        glUniform2f(uFill, fill.x, fill.y);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        ++stats_.uiElements;
+    };
+    for (const UiElement& e : layout_.elements()) {
+        const glm::vec2 size = e.max - e.min;
+        if (e.image) {
+            const Image& im = *e.image;
+            Color color = im.color;
+            if (e.button && !e.button->interactable) {
+                const float grey = glm::dot(glm::vec3(color), glm::vec3(0.3f, 0.59f, 0.11f));
+                color = Color(glm::mix(glm::vec3(color), glm::vec3(grey), 0.75f) * 0.8f, color.w * 0.75f);
+            } else if (e.button && e.button->pressed) {
+                color = Color(glm::vec3(color) * 0.7f, color.w);
+            }
+            const float method = fillCode(im.fillMethod);
+            const float amount = std::clamp(im.fillAmount, 0.f, 1.f);
+            if (method > 0.f && amount <= 0.f) {
+                // nothing of it shows
+            } else {
+                const glm::vec2 fill(method > 0.f ? amount : 1.f, method);
+                const std::string& sprite = im.sprite.name;
+                if (sprite.empty()) {
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                } else if (sprite == "roundedPanel") {
+                    draw(e.min, size, color, 1, e.scale, 14.f * e.scale, fill);
+                } else if (sprite == "roundedFrame") {
+                    draw(e.min, size, color, 5, e.scale, 14.f * e.scale, fill);
+                } else if (sprite == "fireButton") {
+                    draw(e.min, size, color, 4, e.scale, 16.f * e.scale, fill);
+                } else if (const GLuint tex = spriteTexture(sprite)) {
+                    glBindTexture(GL_TEXTURE_2D, tex);
+                    draw(e.min, size, color, 2, e.scale, 0.f, fill);
+                } else {
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                }
+            }
+        }
+        if (e.label && !e.label->text.empty()) {
+            const Label& lb = *e.label;
+            const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));
+            if (px >= 4) {
+                const TextAlign align = alignOf(lb.align);
+                if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame)) {
+                    const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
+                    float x = e.min.x + 0.5f * (size.x - ts.x);
+                    if (align == TextAlign::Left) x = e.min.x;
+                    else if (align == TextAlign::Right) x = e.max.x - ts.x;
+                    const float y = e.min.y + 0.5f * (size.y - ts.y);
+                    glBindTexture(GL_TEXTURE_2D, tex->texture);
+                    // A soft drop shadow keeps light text readable over ice and foam.
+                    const float off = std::max(1.f, std::round(2.f * e.scale));
+                    const Color shadow(0.f, 0.f, 0.f, 0.35f * lb.color.w);
+                    draw({std::floor(x) + off, std::floor(y) - off}, ts, shadow, 3, e.scale, 0.f, {1.f, 0.f});
+                    draw({std::floor(x), std::floor(y)}, ts, lb.color, 3, e.scale, 0.f, {1.f, 0.f});
+                }
+            }
+        }
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::draw(World& world, int width, int height) {
+    stats_ = Stats{};
+    log_ = &world.log();
+    const uint64_t frame = world.time().frameCount;
+    computeView(world, width, height);
+    computeEnvironment();
+    gather(world);
+    trackWakes(world);
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
+    glClearColor(clear.x, clear.y, clear.z, 1.f);
+    glClearDepthf(1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (view_.camera) {
+        drawOpaque();
+        drawSea(world);
+        drawSky();
+        drawBlended(frame);
+    }
+    drawInterface(world, width, height, frame);
+    glBindVertexArray(0);
+    if (frame % 120 == 0) textCache_->sweep(frame, 240);
+}
+
+} // namespace eng

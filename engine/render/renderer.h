@@ -1,0 +1,195 @@
+#pragma once
+// Draws a world through its main camera into the current GL context (OpenGL 3.3 core or GL ES 3.0):
+//   1. opaque meshes, batched per mesh and drawn instanced;
+//   2. the sea (the "sea" mesh): waves, surf round islands, wakes, the zone's red outside;
+//   3. the sky where nothing else was drawn;
+//   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
+//   5. every canvas, laid out for the window.
+// The camera looks along its +z with +x to the right on screen and y up. Nothing is allocated per frame
+// once the scratch lists have grown to the scene's size; text and pictures are cached as textures.
+#include "engine/core/types.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/text_cache.h"
+#include "engine/render/ui_layout.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace eng {
+
+class World;
+class Log;
+class GameObject;
+class Camera;
+class MeshRenderer;
+class SpriteRenderer;
+class TextMesh;
+
+class Renderer {
+public:
+    // Needs a current GL context. Nullptr with `error` when a shader does not build or no font exists.
+    static std::unique_ptr<Renderer> create(std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
+    void draw(World& world, int width, int height);
+
+    struct Stats {
+        int drawCalls = 0;      // GL draw calls of the last frame
+        int meshInstances = 0;  // mesh renderers drawn (opaque and transparent)
+        int culled = 0;         // mesh renderers outside the camera's view
+        int uiElements = 0;     // interface elements drawn
+        int opaqueBatches = 0;  // instanced draws of opaque meshes
+        int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
+    };
+    const Stats& stats() const { return stats_; }
+    const UiLayout& layout() const { return layout_; } // as laid out for the last frame
+    TextCache& textCache() { return *textCache_; }
+    bool desktopGl() const { return desktop_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLuint ibo = 0;
+        GLsizei indexCount = 0;
+        float radius = 0.f;        // mesh-local bounding radius
+        bool doubleSided = false;
+        bool sea = false;          // the sea is drawn by its own pass
+    };
+    struct Instance { // as the shader reads it: 31 floats
+        float model[16];
+        float normal[9];
+        float color[4];
+        float material[2]; // metallic, glossiness
+    };
+    struct MeshItem {
+        const GpuMesh* mesh = nullptr;
+        glm::mat4 model{1.f};
+        Color color{1.f};
+        float metallic = 0.f;
+        float glossiness = 0.f;
+    };
+    enum class Kind { Mesh, Sprite, Text };
+    struct Blended { // one transparent thing
+        Kind kind = Kind::Mesh;
+        size_t index = 0;       // into meshItems_, sprites_ or texts_
+        int sortingOrder = 0;
+        float depth = 0.f;      // distance from the camera
+        uint64_t order = 0;     // stable tie-break (gathering order)
+    };
+    struct SpriteItem {
+        const SpriteRenderer* sprite = nullptr;
+        glm::mat4 model{1.f};
+    };
+    struct TextItem {
+        const TextMesh* text = nullptr;
+        glm::mat4 model{1.f};
+    };
+    struct View {
+        glm::mat4 view{1.f};
+        glm::mat4 proj{1.f};
+        glm::mat4 viewProj{1.f};
+        glm::vec3 position{0.f};
+        glm::vec3 forward{0.f, 0.f, 1.f};
+        const Camera* camera = nullptr;
+        float aspect = 1.f;
+    };
+    struct Environment { // light and air of the scene, derived from the camera's background
+        glm::vec3 background{0.3f, 0.5f, 0.7f};
+        glm::vec3 horizon{0.7f};
+        glm::vec3 zenith{0.5f};
+        glm::vec3 sunDir{0.f, 1.f, 0.f};
+        glm::vec3 sunColor{1.f};
+        glm::vec3 skyAmbient{0.5f};
+        glm::vec3 groundAmbient{0.2f};
+        glm::vec2 fog{200.f, 600.f};
+        float storm = 0.f; // 0 fair .. 1 stormy: rougher sea, more whitecaps
+    };
+
+    Renderer() = default;
+    bool init(std::string* error);
+    const GpuMesh* mesh(const std::string& name);
+    GLuint spriteTexture(const std::string& name);
+    void computeView(World& world, int width, int height);
+    void computeEnvironment();
+    void gather(World& world);
+    void gatherObject(GameObject& g, const glm::mat4& parent, int depth);
+    void setLightUniforms(const GlProgram& p) const;
+    void drawOpaque();
+    void drawSea(World& world);
+    void drawSky();
+    void drawBlended(uint64_t frame);
+    void drawMeshRun(const GpuMesh& m, size_t count);
+    void drawSprite(const SpriteItem& s);
+    void drawText(const TextItem& t, uint64_t frame);
+    void drawInterface(World& world, int width, int height, uint64_t frame);
+    void uploadInstances(const std::vector<size_t>& order, size_t from, size_t to);
+    void trackWakes(World& world);
+
+    Log* log_ = nullptr;                       // the world's, during draw(): content errors go there
+    bool desktop_ = true;                      // desktop GL (else GL ES)
+    std::unique_ptr<GlProgram> meshProgram_;
+    std::unique_ptr<GlProgram> seaProgram_;
+    std::unique_ptr<GlProgram> skyProgram_;
+    std::unique_ptr<GlProgram> quadProgram_;
+    std::unique_ptr<GlProgram> uiProgram_;
+    std::unique_ptr<TextRasterizer> rasterizer_;
+    std::unique_ptr<TextCache> textCache_;
+
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, GpuMesh, StringHash, std::equal_to<>> meshes_; // built on first use
+    std::unordered_set<std::string, StringHash, std::equal_to<>> unknownMeshes_;   // logged once each
+    std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> sprites_;  // 0 = not drawable
+    GLuint quadVao_ = 0, quadVbo_ = 0;         // unit quad, triangle strip
+    GLuint skyVao_ = 0, skyVbo_ = 0;           // one triangle over the screen
+    GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
+    GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
+    GLuint whiteTexture_ = 0;                  // 1 x 1 white
+
+    View view_;
+    Environment env_;
+    Stats stats_;
+    UiLayout layout_;
+    std::vector<MeshItem> meshItems_;          // this frame's visible meshes
+    std::vector<size_t> opaque_;               // indices into meshItems_, sorted by mesh
+    std::vector<SpriteItem> spriteItems_;
+    std::vector<TextItem> textItems_;
+    std::vector<Blended> blended_;
+    std::vector<Instance> instances_;          // staging for uploads
+    const GpuMesh* seaMesh_ = nullptr;         // the sea renderer's mesh, when the scene has one
+    Color seaColor_{0.2f, 0.4f, 0.6f, 1.f};
+    float seaLevel_ = 0.f;
+    std::vector<glm::vec4> islands_;           // x, z, radius (surf)
+    glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)
+    struct Wake {
+        uint64_t uid = 0;            // the hull's mesh renderer
+        glm::vec3 position{0.f};     // world
+        glm::vec2 forward{0.f, 1.f}; // the bow's direction on the water
+        float halfLength = 2.5f;     // world units
+        float beam = 1.6f;
+    };
+    struct HullTrack {
+        glm::vec3 position{0.f}; // world position when last seen
+        float strength = 0.f;    // 0..1 wake, from the speed
+        uint64_t seen = 0;       // frame
+    };
+    std::vector<Wake> hulls_;                  // this frame's hulls
+    std::vector<glm::vec4> wakePos_, wakeDir_; // uniforms: x, z, half length, strength / dir x, z, beam
+    std::unordered_map<uint64_t, HullTrack> hullTracks_; // by mesh renderer uid
+    double lastTime_ = -1.0;                   // world seconds at the last frame
+    uint64_t gatherOrder_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,393 @@
+#include "engine/render/shaders.h"
+
+namespace eng::shaders {
+
+// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour.
+#define BROADSIDE_LIGHT_UNIFORMS                                                                   \
+    "uniform vec3 uCamPos;\n"                                                                      \
+    "uniform vec3 uSunDir;\n"                                                                      \
+    "uniform vec3 uSunColor;\n"                                                                    \
+    "uniform vec3 uSkyAmbient;\n"                                                                  \
+    "uniform vec3 uGroundAmbient;\n"                                                               \
+    "uniform vec3 uFogColor;\n"                                                                    \
+    "uniform vec2 uFog;\n"                                                                        \
+    "vec3 shoulder(vec3 c) {\n"                                                                   \
+    "    vec3 over = max(c - vec3(0.78), vec3(0.0));\n"                                           \
+    "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - exp(-over / 0.22));\n"                   \
+    "}\n"
+
+// Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds).
+#define BROADSIDE_WAVES                                                                            \
+    "float seaWaves(vec2 p, float t, int count, out vec2 grad) {\n"                                \
+    "    vec2 dirs[7];\n"                                                                          \
+    "    dirs[0] = vec2(0.96, 0.28); dirs[1] = vec2(-0.37, 0.93); dirs[2] = vec2(0.75, -0.66);\n"   \
+    "    dirs[3] = vec2(-0.98, -0.2); dirs[4] = vec2(0.21, 0.98); dirs[5] = vec2(0.6, 0.8);\n"     \
+    "    dirs[6] = vec2(-0.8, 0.6);\n"                                                             \
+    "    float lens[7];\n"                                                                         \
+    "    lens[0] = 15.0; lens[1] = 9.5; lens[2] = 6.3; lens[3] = 4.1; lens[4] = 2.7;\n"            \
+    "    lens[5] = 1.7; lens[6] = 1.15;\n"                                                         \
+    "    float amps[7];\n"                                                                         \
+    "    amps[0] = 0.1; amps[1] = 0.065; amps[2] = 0.042; amps[3] = 0.026; amps[4] = 0.016;\n"     \
+    "    amps[5] = 0.009; amps[6] = 0.006;\n"                                                      \
+    "    float h = 0.0;\n"                                                                         \
+    "    grad = vec2(0.0);\n"                                                                      \
+    "    for (int i = 0; i < 7; ++i) {\n"                                                          \
+    "        if (i >= count) break;\n"                                                             \
+    "        float k = 6.2831853 / lens[i];\n"                                                     \
+    "        float w = sqrt(9.8 * k) * 0.55;\n"                                                    \
+    "        float ph = k * dot(dirs[i], p) + w * t + float(i) * 1.7;\n"                           \
+    "        h += amps[i] * sin(ph);\n"                                                            \
+    "        grad += amps[i] * k * cos(ph) * dirs[i];\n"                                           \
+    "    }\n"                                                                                      \
+    "    return h;\n"                                                                              \
+    "}\n"
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aTintShade;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec2 iMaterial;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vMaterial;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vec3 tinted = iColor.rgb * (aTintShade.y * 2.0);
+    vColor = vec4(mix(aColor.rgb, tinted, aTintShade.x), iColor.a * aColor.a);
+    vMaterial = iMaterial;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kMeshFragment = BROADSIDE_LIGHT_UNIFORMS R"(
+uniform float uDoubleSided;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vMaterial;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 N = normalize(vNormal);
+    vec3 toEye = uCamPos - vWorld;
+    float dist = length(toEye);
+    vec3 V = toEye / max(dist, 0.0001);
+    if (uDoubleSided > 0.5 && dot(N, V) < 0.0) N = -N;
+    float metallic = clamp(vMaterial.x, 0.0, 1.0);
+    float gloss = clamp(vMaterial.y, 0.0, 1.0);
+    vec3 base = vColor.rgb;
+    float ndl = dot(N, uSunDir);
+    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
+    // Thin sheets (sails, flags) glow with the light coming through them from behind.
+    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(dot(normalize(vNormal), uSunDir)) * 0.7);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, N.y * 0.5 + 0.5);
+    vec3 c = base * (ambient + uSunColor * wrapped) * (1.0 - 0.5 * metallic);
+    vec3 H = normalize(uSunDir + V);
+    float power = exp2(3.0 + gloss * 7.0);
+    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss);
+    vec3 specColor = mix(vec3(1.0), base * 1.5 + 0.1, metallic);
+    c += specColor * uSunColor * strength * pow(max(dot(N, H), 0.0), power) * (power + 8.0) / 25.0 * max(ndl, 0.0);
+    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+    c += uSkyAmbient * rim * 0.12;
+    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    fragColor = vec4(c * vColor.a, vColor.a);
+}
+)";
+
+const char* const kSeaVertex = BROADSIDE_WAVES R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform vec3 uCenter;
+uniform float uRadius;
+uniform float uTime;
+uniform float uLevel;
+out vec3 vWorld;
+void main() {
+    vec2 xz = uCenter.xz + aPos.xz * uRadius;
+    vec2 g;
+    float h = seaWaves(xz, uTime, 5, g);
+    float fade = 1.0 - smoothstep(0.05, 0.5, length(aPos.xz));
+    // The vertices only swell a little (overlays on the water float 0.1 above it); the fragment
+    // shader gives the waves their look.
+    vWorld = vec3(xz.x, uLevel + 0.3 * h * fade, xz.y);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+const char* const kSeaFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_WAVES R"(
+uniform vec3 uSeaColor;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform float uTime;
+uniform float uLevel;
+uniform vec4 uIslands[16];
+uniform int uIslandCount;
+uniform vec4 uWakes[16];
+uniform vec4 uWakeDirs[16];
+uniform int uWakeCount;
+uniform vec3 uZone;
+uniform float uStorm;
+in vec3 vWorld;
+layout(location = 0) out vec4 fragColor;
+
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+void main() {
+    vec3 toEye = uCamPos - vWorld;
+    float dist = length(toEye);
+    vec3 V = toEye / max(dist, 0.0001);
+    // Fine waves fade out with distance so the far sea does not shimmer.
+    int detail = dist < 120.0 ? 7 : 5;
+    vec2 g;
+    float h = seaWaves(vWorld.xz, uTime, detail, g);
+    float far = smoothstep(80.0, 400.0, dist);
+    g *= (0.55 + 0.5 * uStorm) * (1.0 - 0.7 * far);
+    vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
+    float ndv = max(dot(N, V), 0.0);
+    float fresnel = 0.02 + 0.98 * pow(1.0 - ndv, 5.0);
+    vec3 R = reflect(-V, N);
+    vec3 sky = mix(uHorizon, uZenith, clamp(R.y * 1.4, 0.0, 1.0));
+    // Broad, slow patches of deeper and lighter water, then the waves' own light and shade.
+    float patches = noise(vWorld.xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(vWorld.xz * 0.08) * 0.3;
+    float crest = clamp(h * 2.5 + 0.5, 0.0, 1.0);
+    vec3 deep = uSeaColor * 0.8;
+    vec3 shallow = uSeaColor * 1.1 + vec3(0.0, 0.04, 0.035);
+    float ndl = max(dot(N, uSunDir), 0.0);
+    vec3 water = mix(deep, shallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * (0.85 + 0.2 * uSunColor);
+    vec3 c = mix(water, sky, fresnel * 0.5);
+    float glint = pow(max(dot(R, uSunDir), 0.0), 600.0);
+    c += uSunColor * glint * 0.8;
+    c += uSunColor * pow(max(dot(R, uSunDir), 0.0), 30.0) * 0.04;
+
+    // Whitecaps along the wave crests, broken up by a slow mask: many in a storm, hardly any on a fair day.
+    float mask = smoothstep(0.4, 0.9, noise(vWorld.xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
+    float caps = smoothstep(0.72 - 0.12 * uStorm, 0.97, crest) * mask;
+    float foam = caps * (0.04 + 0.45 * uStorm);
+    // Surf round the islands.
+    for (int i = 0; i < 16; ++i) {
+        if (i >= uIslandCount) break;
+        vec2 d2 = vWorld.xz - uIslands[i].xy;
+        float d = length(d2) - uIslands[i].z;
+        float band = 1.0 - smoothstep(-0.4, 2.6, d);
+        float n = noise(d2 * 0.9 + vec2(uTime * 0.2, 0.0));
+        float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
+        foam = max(foam, band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n));
+    }
+    // Wakes: a foaming V behind each moving hull, widening and fading astern.
+    for (int i = 0; i < 16; ++i) {
+        if (i >= uWakeCount) break;
+        vec2 rel = vWorld.xz - uWakes[i].xy;
+        vec2 fwd = uWakeDirs[i].xy;
+        float along = -dot(rel, fwd) - uWakes[i].z * 0.35;
+        float side = abs(dot(rel, vec2(fwd.y, -fwd.x)));
+        float len = 4.0 + uWakes[i].z * 2.2;
+        if (along > -uWakes[i].z * 0.7 && along < len) {
+            float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * uWakes[i].w;
+            float edge = abs(side - (0.35 * uWakeDirs[i].z + along * 0.32));
+            float n = noise(rel * 2.0 + vec2(uTime, 0.0));
+            float v = (1.0 - smoothstep(0.0, 0.35 + along * 0.08, edge)) * (0.5 + 0.5 * n);
+            float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * uWakeDirs[i].z)) * step(-uWakes[i].z * 0.7, along) *
+                             (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
+            foam = max(foam, max(v, hullFoam * n) * fade);
+        }
+    }
+    c = mix(c, vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor), clamp(foam, 0.0, 1.0) * 0.85);
+    // Outside the closing zone the sea darkens to a warning red.
+    if (uZone.z > 0.0) {
+        float dz = length(vWorld.xz - uZone.xy) - uZone.z;
+        float outside = smoothstep(-0.5, 2.5, dz);
+        float lum = dot(c, vec3(0.3, 0.59, 0.11));
+        c = mix(c, vec3(0.85, 0.2, 0.14) * (0.45 + 0.8 * lum), outside * 0.42);
+    }
+    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kSkyVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+out vec3 vFar;
+void main() {
+    vec4 w = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vFar = w.xyz / w.w;
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+uniform vec3 uCamPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uBackground;
+in vec3 vFar;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vFar - uCamPos);
+    float up = dir.y;
+    vec3 c = mix(uHorizon, uZenith, smoothstep(0.0, 0.55, up));
+    c = mix(c, uBackground, smoothstep(0.0, -0.35, up));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kQuadVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uMVP;
+uniform vec4 uQuad;
+uniform vec2 uUvScale;
+uniform float uFlipY;
+out vec2 vUv;
+void main() {
+    vec2 p = uQuad.xy + aPos * uQuad.zw;
+    vUv = vec2(aPos.x, mix(aPos.y, 1.0 - aPos.y, uFlipY)) * uUvScale;
+    gl_Position = uMVP * vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kQuadFragment = R"(
+uniform sampler2D uTex;
+uniform int uMode;
+uniform vec4 uColor;
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 t = vec4(1.0);
+    if (uMode == 1) t = texture(uTex, vUv);
+    else if (uMode == 2) t = vec4(texture(uTex, vUv).r);
+    fragColor = vec4(uColor.rgb * uColor.a, uColor.a) * t;
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uScreen;
+uniform vec4 uRect;
+uniform float uPad;
+out vec2 vLocal;
+void main() {
+    vec2 p = uRect.xy - vec2(uPad) + aPos * (uRect.zw + vec2(2.0 * uPad));
+    vLocal = p - uRect.xy;
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+uniform vec4 uRect;
+uniform vec4 uColor;
+uniform int uMode;
+uniform float uUnit;
+uniform vec2 uFill;
+uniform sampler2D uTex;
+in vec2 vLocal;
+layout(location = 0) out vec4 fragColor;
+
+float roundedBox(vec2 p, vec2 hs, float r) {
+    vec2 q = abs(p) - hs + vec2(r);
+    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+}
+
+vec4 over(vec4 top, vec4 under) { return top + under * (1.0 - top.a); }
+
+void main() {
+    vec2 size = max(uRect.zw, vec2(1.0));
+    vec2 uv = vLocal / size;
+    if (uFill.y > 0.5 && uFill.y < 1.5 && uv.x > uFill.x) discard;
+    if (uFill.y > 1.5 && uFill.y < 2.5 && uv.y > uFill.x) discard;
+    if (uFill.y > 2.5) {
+        vec2 d = uv - vec2(0.5);
+        float a = atan(d.x, d.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a > uFill.x * 6.2831853) discard;
+    }
+    vec4 c = vec4(0.0);
+    vec2 p = vLocal - 0.5 * size;
+    if (uMode == 0) {
+        if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
+        c = vec4(uColor.rgb * uColor.a, uColor.a);
+    } else if (uMode == 1 || uMode == 5) {
+        float r = min(min(size.x, size.y) * 0.3, 22.0 * uUnit);
+        float d = roundedBox(p, 0.5 * size, r);
+        float cover = clamp(0.5 - d, 0.0, 1.0);
+        float border = 3.0 * uUnit;
+        float inner = clamp(-d - border + 0.5, 0.0, 1.0);
+        vec3 fill = uColor.rgb * (1.0 + 0.14 * smoothstep(0.45, 1.0, uv.y) - 0.08 * smoothstep(0.5, 0.0, uv.y));
+        vec3 rgb = mix(uColor.rgb * 0.62, fill, inner);
+        float gloss = smoothstep(0.55, 0.95, uv.y) * inner * 0.08;
+        rgb += vec3(gloss);
+        vec4 body = vec4(rgb * uColor.a * cover, uColor.a * cover);
+        if (uMode == 5) {
+            // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour).
+            float rimWidth = 6.0 * uUnit;
+            float inside = clamp(-d - rimWidth + 0.5, 0.0, 1.0);
+            vec3 rimRgb = uColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
+            vec4 rimC = vec4(rimRgb * uColor.a, uColor.a) * cover * (1.0 - inside);
+            vec4 mid = vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside;
+            body = rimC + mid;
+        }
+        float sd = roundedBox(p + vec2(0.0, 4.0 * uUnit), 0.5 * size, r);
+        float shadow = (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
+        c = over(body, vec4(0.0, 0.0, 0.0, shadow));
+    } else if (uMode == 2) {
+        if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
+        c = texture(uTex, uv) * vec4(uColor.rgb * uColor.a, uColor.a);
+    } else if (uMode == 3) {
+        if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
+        float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * uColor.a;
+        c = vec4(uColor.rgb * a, a);
+    } else {
+        float R = 0.5 * min(size.x, size.y);
+        float d = length(p) - R;
+        float cover = clamp(0.5 - d, 0.0, 1.0);
+        float t = length(p) / R;
+        vec3 rim = vec3(0.45, 0.07, 0.03);
+        vec3 hot = mix(vec3(1.0, 0.55, 0.22), vec3(0.86, 0.16, 0.06), smoothstep(0.0, 0.95, t));
+        hot += vec3(0.2, 0.14, 0.1) * smoothstep(0.1, 0.9, p.y / R) * (1.0 - t);
+        vec3 rgb = mix(hot, rim, smoothstep(0.86 * R - 1.0, 0.86 * R + 1.0, length(p)));
+        float ring = 1.0 - smoothstep(0.0, 2.0 * uUnit + 0.8, abs(length(p) - 0.72 * R) - 1.5 * uUnit);
+        rgb = mix(rgb, vec3(1.0, 0.92, 0.8), ring * 0.55);
+        float ticks = 0.0;
+        vec2 ap = abs(p);
+        if (min(ap.x, ap.y) < 2.5 * uUnit && max(ap.x, ap.y) > 0.76 * R && max(ap.x, ap.y) < 0.84 * R) ticks = 1.0;
+        rgb = mix(rgb, vec3(1.0, 0.95, 0.85), ticks * 0.8);
+        vec3 lit = rgb * uColor.rgb;
+        vec4 body = vec4(lit * uColor.a * cover, uColor.a * cover);
+        float sd = length(p + vec2(0.0, 5.0 * uUnit)) - R;
+        float shadow = (1.0 - smoothstep(-8.0 * uUnit, 10.0 * uUnit, sd)) * 0.4 * uColor.a;
+        c = over(body, vec4(0.0, 0.0, 0.0, shadow));
+    }
+    fragColor = c;
+}
+)";
+
+#undef BROADSIDE_LIGHT_UNIFORMS
+#undef BROADSIDE_WAVES
+
+} // namespace eng::shaders

@@ -1,0 +1,310 @@
+#include "engine/render/text_rasterizer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <fribidi.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+// Decodes UTF-8; a malformed byte reads as U+FFFD so hostile text never derails anything.
+std::vector<uint32_t> decodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= s.size())) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((d & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool isArabic(uint32_t cp) {
+    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
+           (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+}
+
+bool isRightToLeft(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFEFF); }
+
+// The file of the best match for a fontconfig pattern, or "" when the match is not of `family`
+// (fontconfig always answers something). An empty `family` takes any scalable font.
+std::string matchFont(FcConfig* config, const char* pattern, const char* family) {
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!p) return {};
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPattern* m = FcFontMatch(config, p, &result);
+    FcPatternDestroy(p);
+    if (!m) return {};
+    std::string path;
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
+        const bool familyOk = !family || !*family ||
+                              (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam &&
+                               std::strcmp(reinterpret_cast<const char*>(fam), family) == 0);
+        if (familyOk) path = reinterpret_cast<const char*>(file);
+    }
+    FcPatternDestroy(m);
+    return path;
+}
+
+// Copies a rendered surface's coverage into `out` at (x, y), clipped.
+void blitAlpha(SDL_Surface* s, TextImage& out, int x, int y) {
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s
+                                                                       : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return;
+    if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+    for (int row = 0; row < argb->h; ++row) {
+        const int ty = y + row;
+        if (ty < 0 || ty >= out.height) continue;
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + row * argb->pitch);
+        for (int col = 0; col < argb->w; ++col) {
+            const int tx = x + col;
+            if (tx < 0 || tx >= out.width) continue;
+            uint8_t& dst = out.alpha[static_cast<size_t>(ty * out.width + tx)];
+            dst = std::max(dst, static_cast<uint8_t>(src[col] >> 24));
+        }
+    }
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    if (argb != s) SDL_FreeSurface(argb);
+}
+
+} // namespace
+
+bool hasRightToLeft(std::string_view text) {
+    for (uint32_t cp : decodeUtf8(text))
+        if (isRightToLeft(cp)) return true;
+    return false;
+}
+
+std::unique_ptr<TextRasterizer> TextRasterizer::create(std::string* error) {
+    auto r = std::unique_ptr<TextRasterizer>(new TextRasterizer());
+    if (TTF_Init() != 0) {
+        *error = std::string("SDL_ttf: ") + TTF_GetError();
+        return nullptr;
+    }
+    r->ttfStarted_ = true;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
+        *error = "fontconfig cannot load its configuration";
+        return nullptr;
+    }
+    for (auto [pattern, family] : {std::pair{"DejaVu Sans:style=Book", "DejaVu Sans"},
+                                   std::pair{"Noto Sans:style=Regular", "Noto Sans"}, std::pair{"sans-serif", ""}}) {
+        r->regularPath_ = matchFont(config, pattern, family);
+        if (!r->regularPath_.empty()) break;
+    }
+    for (auto [pattern, family] : {std::pair{"DejaVu Sans:style=Bold", "DejaVu Sans"},
+                                   std::pair{"Noto Sans:style=Bold", "Noto Sans"}}) {
+        r->boldPath_ = matchFont(config, pattern, family);
+        if (!r->boldPath_.empty()) break;
+    }
+    r->arabicPath_ = matchFont(config, "Noto Sans Arabic", "Noto Sans Arabic");
+    FcConfigDestroy(config);
+    if (r->regularPath_.empty()) {
+        *error = "no font found through fontconfig (install fonts-dejavu-core)";
+        return nullptr;
+    }
+    r->regular_ = TTF_OpenFont(r->regularPath_.c_str(), 32);
+    if (!r->regular_) {
+        *error = "cannot open font " + r->regularPath_ + ": " + TTF_GetError();
+        return nullptr;
+    }
+    if (!r->boldPath_.empty()) r->bold_ = TTF_OpenFont(r->boldPath_.c_str(), 32);
+    if (!r->arabicPath_.empty()) r->arabic_ = TTF_OpenFont(r->arabicPath_.c_str(), 32);
+    return r;
+}
+
+TextRasterizer::~TextRasterizer() {
+    for (TTF_Font* f : {regular_, bold_, arabic_})
+        if (f) TTF_CloseFont(f);
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* TextRasterizer::font(bool bold, bool arabic, int pixelSize) {
+    TTF_Font* f = arabic && arabic_ ? arabic_ : bold && bold_ ? bold_ : regular_;
+    TTF_SetFontSize(f, std::clamp(pixelSize, 4, 512));
+    // Without a bold face the regular one is emboldened; the Arabic face never is.
+    TTF_SetFontStyle(f, bold && !bold_ && f == regular_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    return f;
+}
+
+int TextRasterizer::lineHeight(int pixelSize, bool bold) { return TTF_FontLineSkip(font(bold, false, pixelSize)); }
+
+void TextRasterizer::splitRuns(std::string_view line, std::vector<Run>& runs) const {
+    runs.clear();
+    const std::vector<uint32_t> cps = decodeUtf8(line);
+    if (cps.empty()) return;
+    const auto len = static_cast<FriBidiStrIndex>(cps.size());
+    std::vector<FriBidiChar> str(cps.begin(), cps.end());
+    std::vector<FriBidiCharType> types(cps.size());
+    std::vector<FriBidiBracketType> brackets(cps.size());
+    std::vector<FriBidiLevel> levels(cps.size(), 0);
+    fribidi_get_bidi_types(str.data(), len, types.data());
+    fribidi_get_bracket_types(str.data(), len, types.data(), brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base, levels.data()) == 0) {
+        Run whole{std::string(line), false, false};
+        runs.push_back(std::move(whole));
+        return;
+    }
+    // Runs of one level, in logical order.
+    std::vector<int> runLevel;
+    for (size_t i = 0; i < cps.size();) {
+        size_t j = i;
+        Run run;
+        bool arabic = false;
+        while (j < cps.size() && levels[j] == levels[i]) {
+            appendUtf8(run.utf8, cps[j]);
+            arabic = arabic || isArabic(cps[j]);
+            ++j;
+        }
+        run.rtl = (levels[i] & 1) != 0;
+        run.arabic = arabic;
+        runs.push_back(std::move(run));
+        runLevel.push_back(levels[i]);
+        i = j;
+    }
+    // Visual order (rule L2 over whole runs): from the highest level down to the lowest odd one,
+    // reverse every stretch of runs at that level or above.
+    const int highest = *std::max_element(runLevel.begin(), runLevel.end());
+    int lowestOdd = highest + 1;
+    for (int l : runLevel)
+        if (l & 1) lowestOdd = std::min(lowestOdd, l);
+    for (int level = highest; level >= lowestOdd; --level)
+        for (size_t i = 0; i < runs.size();) {
+            if (runLevel[i] < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runLevel[j] >= level) ++j;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(runLevel.begin() + static_cast<std::ptrdiff_t>(i),
+                         runLevel.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+}
+
+bool TextRasterizer::renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out) {
+    out = TextImage{};
+    if (hasRightToLeft(line)) {
+        splitRuns(line, runs_);
+    } else {
+        runs_.clear();
+        runs_.push_back(Run{std::string(line), false, false});
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    std::vector<SDL_Surface*> parts;
+    std::vector<int> ascents;
+    int width = 0, ascent = 0, descent = 0;
+    for (const Run& run : runs_) {
+        TTF_Font* f = font(bold, run.arabic, pixelSize);
+        TTF_SetFontDirection(f, run.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(f, run.arabic ? "Arab" : "Latn");
+        SDL_Surface* s = run.utf8.empty() ? nullptr : TTF_RenderUTF8_Blended(f, run.utf8.c_str(), white);
+        parts.push_back(s);
+        ascents.push_back(TTF_FontAscent(f));
+        ascent = std::max(ascent, TTF_FontAscent(f));
+        descent = std::max(descent, TTF_FontHeight(f) - TTF_FontAscent(f));
+        if (s) width += s->w;
+    }
+    out.width = width;
+    out.height = ascent + descent;
+    out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    int x = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) continue;
+        blitAlpha(parts[i], out, x, ascent - ascents[i]);
+        x += parts[i]->w;
+        SDL_FreeSurface(parts[i]);
+    }
+    return true;
+}
+
+bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, TextAlign align, TextImage& out) {
+    out = TextImage{};
+    lineImages_.clear();
+    const int skip = lineHeight(pixelSize, bold);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        TextImage line;
+        if (!renderLine(text.substr(start, end - start), pixelSize, bold, line)) return false;
+        lineImages_.push_back(std::move(line));
+        start = end + 1;
+    }
+    int width = 0;
+    bool any = false;
+    for (const TextImage& l : lineImages_) {
+        width = std::max(width, l.width);
+        any = any || l.width > 0;
+    }
+    if (!any) return true;
+    const int lines = static_cast<int>(lineImages_.size());
+    const int lastHeight = std::max(lineImages_.back().height, skip);
+    out.width = width;
+    out.height = skip * (lines - 1) + lastHeight;
+    out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    for (int i = 0; i < lines; ++i) {
+        const TextImage& l = lineImages_[static_cast<size_t>(i)];
+        const int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? width - l.width : (width - l.width) / 2;
+        for (int row = 0; row < l.height; ++row) {
+            const int ty = i * skip + row;
+            if (ty >= out.height) break;
+            std::memcpy(&out.alpha[static_cast<size_t>(ty * out.width + x)], &l.alpha[static_cast<size_t>(row * l.width)],
+                        static_cast<size_t>(l.width));
+        }
+    }
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,96 @@
+#include "engine/render/ui_layout.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+float UiLayout::canvasScale(glm::vec2 reference, float match, glm::vec2 window) {
+    if (reference.x <= 0.f || reference.y <= 0.f || window.x <= 0.f || window.y <= 0.f) return 1.f;
+    const float t = std::clamp(match, 0.f, 1.f);
+    const float logW = std::log2(window.x / reference.x);
+    const float logH = std::log2(window.y / reference.y);
+    return std::exp2(logW + (logH - logW) * t);
+}
+
+void UiLayout::build(World& world, int width, int height) {
+    elements_.clear();
+    canvases_.clear();
+    world.forEachObject([&](GameObject& g) {
+        if (g.transform().parent()) return; // nested canvases are laid out as part of their parent
+        Canvas* c = g.getComponent<Canvas>();
+        if (!c || !c->enabled() || !g.activeInHierarchy()) return;
+        canvases_.emplace_back(g.creationOrder(), c);
+    });
+    std::sort(canvases_.begin(), canvases_.end(), [](const auto& a, const auto& b) {
+        if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+        return a.first < b.first;
+    });
+    const glm::vec2 window(static_cast<float>(width), static_cast<float>(height));
+    for (size_t i = 0; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i].second;
+        const float s = canvasScale(c->referenceResolution, c->matchWidthOrHeight, window);
+        for (const ObjectRef& child : c->transform().children())
+            if (GameObject* g = child.get()) visit(*g, glm::vec2(0.f), window, glm::vec2(s), s, static_cast<int>(i), 0);
+    }
+}
+
+void UiLayout::visit(GameObject& g, glm::vec2 parentMin, glm::vec2 parentMax, glm::vec2 scale, float unitScale,
+                     int canvas, int depth) {
+    if (!g.activeSelf() || depth > 64) return;
+    const Transform& t = g.transform();
+    const glm::vec3 local = t.localPosition();
+    const glm::vec3 ls = t.localScale();
+    const glm::vec2 own = scale * glm::vec2(ls.x, ls.y); // pixels per canvas unit for this object and below
+    glm::vec2 mn, mx;
+    if (const UiRect* r = g.getComponent<UiRect>()) {
+        const glm::vec2 anchor = parentMin + r->anchor * (parentMax - parentMin);
+        const glm::vec2 pivot = anchor + glm::vec2(local.x, local.y) * scale;
+        const glm::vec2 size = r->size * own;
+        mn = pivot - r->pivot * size;
+        mx = mn + size;
+    } else {
+        // No rectangle of its own: it fills its parent, moved by its offset.
+        const glm::vec2 offset = glm::vec2(local.x, local.y) * scale;
+        const glm::vec2 centre = 0.5f * (parentMin + parentMax) + offset;
+        const glm::vec2 half = 0.5f * (parentMax - parentMin) * glm::vec2(ls.x, ls.y);
+        mn = centre - half;
+        mx = centre + half;
+    }
+    UiElement e;
+    e.object = g.ref();
+    e.min = glm::min(mn, mx);
+    e.max = glm::max(mn, mx);
+    e.scale = unitScale * std::sqrt(std::fabs(ls.x * ls.y));
+    e.canvas = canvas;
+    if (Image* im = g.getComponent<Image>(); im && im->enabled()) e.image = im;
+    if (Label* lb = g.getComponent<Label>(); lb && lb->enabled()) e.label = lb;
+    if (Button* bt = g.getComponent<Button>(); bt && bt->enabled()) e.button = bt;
+    if (e.image || e.label || e.button) elements_.push_back(e);
+    for (const ObjectRef& child : t.children())
+        if (GameObject* c = child.get()) visit(*c, mn, mx, own, e.scale, canvas, depth + 1);
+}
+
+const UiElement* UiLayout::hit(glm::vec2 p) const {
+    for (size_t i = elements_.size(); i-- > 0;) {
+        const UiElement& e = elements_[i];
+        if ((e.image || e.button) && e.contains(p) && e.object.alive()) return &e;
+    }
+    return nullptr;
+}
+
+Button* UiLayout::buttonAt(glm::vec2 p) const {
+    const UiElement* e = hit(p);
+    if (!e) return nullptr;
+    for (GameObject* g = e->object.get(); g; g = g->transform().parent().get()) {
+        if (g->getComponent<Canvas>()) break;
+        if (Button* b = g->getComponent<Button>(); b && b->enabled()) return b;
+    }
+    return nullptr;
+}
+
+} // namespace eng

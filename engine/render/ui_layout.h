@@ -1,0 +1,60 @@
+#pragma once
+// Where every interface widget lands on screen. Each Canvas is laid out from its reference resolution
+// to the window: the canvas scale blends the width and height ratios (geometrically) by
+// matchWidthOrHeight, and each UiRect sits at its anchor plus offset, scaled by the object's local
+// scale. The renderer draws this list in order; the pointer tests it from the top. Headless: no GL.
+#include "engine/core/handle.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class World;
+class GameObject;
+class Canvas;
+class Image;
+class Label;
+class Button;
+
+struct UiElement {
+    ObjectRef object;          // the widget's object
+    glm::vec2 min{0.f};        // lower left corner, window pixels (origin bottom left, y up)
+    glm::vec2 max{0.f};        // upper right corner
+    float scale = 1.f;         // pixels per canvas unit here (font sizes, corner radii)
+    int canvas = 0;            // index of its canvas in drawing order
+    // Valid only until the world next changes (the frame it was built for).
+    Image* image = nullptr;
+    Label* label = nullptr;
+    Button* button = nullptr;
+
+    bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+class UiLayout {
+public:
+    // Pixels per canvas unit for a canvas of `reference` size shown in a window of `window` pixels.
+    static float canvasScale(glm::vec2 reference, float matchWidthOrHeight, glm::vec2 window);
+
+    // Lays out every active canvas; elements come in drawing order (canvases by sortingOrder, then
+    // creation; inside a canvas parents before children, in child order).
+    void build(World& world, int width, int height);
+    const std::vector<UiElement>& elements() const { return elements_; }
+
+    // The topmost element that catches the pointer at `p` (one with an image or a button); nullptr if none.
+    const UiElement* hit(glm::vec2 p) const;
+    // The button that a press at `p` lands on: the topmost catching element or the nearest ancestor of it
+    // carrying a button. Nullptr when the pointer is over no button.
+    Button* buttonAt(glm::vec2 p) const;
+
+private:
+    void visit(GameObject& object, glm::vec2 parentMin, glm::vec2 parentMax, glm::vec2 scale, float unitScale,
+               int canvas, int depth);
+
+    std::vector<UiElement> elements_;                    // drawing order
+    std::vector<std::pair<uint64_t, Canvas*>> canvases_; // scratch: (order key, canvas)
+};
+
+} // namespace eng

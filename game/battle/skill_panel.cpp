@@ -1,0 +1,134 @@
+#include "game/battle/skill_panel.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "game/battle/controll.h"
+#include "game/battle/game_manager.h"
+#include "game/battle/skill_random.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+constexpr size_t kCards = 3; // cards on a panel, each with a different skill
+
+// Captions by skill number; "*" is a line break, turned into one by the card label.
+constexpr const char* kCaptions[kSkillCount] = {
+    "DOUBLE*ATTACK", "TRIPLE*ATTACK",  "SPEED*RECHARGE", "BULLET*SPEED",     "ACCURACY",
+    "ATTACK*RANGE",  "MOVEMENT*SPEED", "MOBILITY",       "INCREASED*DAMAGE",
+};
+
+// Limits on the stats the skills raise or lower, applied after each change.
+constexpr float kAttackDelayFloor = 1.f;   // seconds between volleys
+constexpr float kBulletSpeedCeiling = 3.f; // projectile speed factor
+constexpr float kAccuracyFloor = 0.2f;     // degrees of spread
+constexpr float kSpeedCeiling = 15.f;      // world units per second
+constexpr float kMobilityCeiling = 20.f;   // turn-rate factor
+
+constexpr float kRechargeStep = 0.5f;   // seconds off attackDelay
+constexpr float kBulletSpeedStep = 0.3f;
+constexpr float kAccuracyStep = 3.f;    // degrees off the spread
+constexpr float kRangeStep = 2.f;       // world units
+constexpr float kSpeedStep = 1.5f;      // world units per second
+constexpr float kMobilityStep = 3.f;
+constexpr float kDamageFactor = 1.12f;
+
+SkillRandom* cardAt(const std::vector<eng::ObjectRef>& cards, size_t i) {
+    if (i >= cards.size()) return nullptr;
+    eng::GameObject* g = cards[i].get();
+    return g ? g->getComponent<SkillRandom>() : nullptr;
+}
+
+void applySkill(Controll& c, int32_t numSkill) {
+    switch (numSkill) {
+    case 0: c.numberShots = 2; break;
+    case 1: c.numberShots = 3; break;
+    case 2:
+        c.attackDelay -= kRechargeStep;
+        if (c.attackDelay < kAttackDelayFloor) c.attackDelay = kAttackDelayFloor;
+        break;
+    case 3:
+        c.bulletSpeed += kBulletSpeedStep;
+        if (c.bulletSpeed > kBulletSpeedCeiling) c.bulletSpeed = kBulletSpeedCeiling;
+        break;
+    case 4:
+        c.accuracy -= kAccuracyStep;
+        if (c.accuracy < kAccuracyFloor) c.accuracy = kAccuracyFloor;
+        break;
+    case 5:
+        c.attackRange += kRangeStep;
+        c.SetAttackRange(); // the range ring and the camera's field of view follow at once
+        break;
+    case 6:
+        c.speed += kSpeedStep;
+        if (c.speed > kSpeedCeiling) c.speed = kSpeedCeiling;
+        break;
+    case 7:
+        c.mobility += kMobilityStep;
+        if (c.mobility > kMobilityCeiling) c.mobility = kMobilityCeiling;
+        break;
+    case 8: c.damage *= kDamageFactor; break;
+    default: break; // not a skill: nothing changes
+    }
+}
+
+} // namespace
+
+const char* SkillPanel::caption(int32_t n) { return n >= 0 && n < kSkillCount ? kCaptions[n] : ""; }
+
+void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
+    d.field("SkillIco", &SkillPanel::SkillIco);
+    d.field("skillText", &SkillPanel::skillText);
+    d.field("Character", &SkillPanel::Character);
+    d.field("SkillObject", &SkillPanel::SkillObject);
+    d.field("SkillNum", &SkillPanel::SkillNum);
+    d.op("SkillEffect", &SkillPanel::SkillEffect);
+}
+
+void SkillPanel::onCreate() {
+    if (skillText.size() < static_cast<size_t>(kSkillCount)) skillText.resize(kSkillCount);
+    for (int32_t i = 0; i < kSkillCount; ++i) skillText[static_cast<size_t>(i)] = kCaptions[i];
+    if (const auto* gm = world().findComponent<GameManager>("GameManager")) Character = gm->Character;
+    deal();
+}
+
+// Card 0 takes its first draw; cards 1 and 2 draw again until they differ from the cards before.
+void SkillPanel::deal() {
+    if (SkillNum.size() < kCards) SkillNum.resize(kCards, 0);
+    const Controll* ship = Character ? Character->getComponent<Controll>() : nullptr;
+    const int32_t shots = ship ? ship->numberShots : 0;
+    const int32_t distinct = SkillRandom::distinctDrawable(shots, static_cast<int32_t>(SkillIco.size()));
+    if (distinct < static_cast<int32_t>(kCards))
+        world().log().line(fmt::format("the skill panel has {} icons: too few to deal {} different skills",
+                                       SkillIco.size(), kCards));
+
+    std::vector<int32_t> dealt; // skills on the cards dealt so far
+    for (size_t i = 0; i < kCards; ++i) {
+        SkillRandom* card = cardAt(SkillObject, i);
+        if (!card) continue;
+        const auto taken = [&](int32_t r) { return std::find(dealt.begin(), dealt.end(), r) != dealt.end(); };
+        int32_t r = card->SetSkill();
+        // With too few skills to go round the redraw would never end; the card keeps its first draw.
+        if (distinct > static_cast<int32_t>(dealt.size()))
+            while (taken(r)) r = card->SetSkill();
+        SkillNum[i] = r;
+        dealt.push_back(r);
+    }
+}
+
+void SkillPanel::SkillEffect(int32_t numSkill) {
+    eng::World& w = world();
+    if (auto* sound = w.findComponent<eng::AudioSource>("s_select2")) sound->Play();
+    if (eng::GameObject* ship = Character.get())
+        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill);
+    // The panel's root goes with the panel and its cards, whether or not the ship is still afloat.
+    const eng::ObjectRef root = transform().parent();
+    w.destroy(root ? root : objectRef());
+}
+
+} // namespace game

@@ -1,0 +1,63 @@
+#pragma once
+#include "engine/core/behaviour.h"
+#include "engine/core/type_info.h"
+#include "game/services/ad_service.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace game {
+
+// Keeps one interstitial advert loaded and shows it on request. The first manager of a world claims
+// it and survives every scene load; a later one (its scene loaded again) removes its own object at
+// once, so the first keeps its loaded advert.
+class AdsManager : public eng::Behaviour {
+public:
+    static constexpr const char* kTypeName = "AdsManager";
+    static void describe(eng::Describer<AdsManager>& d);
+
+    // The first retry of a failed load waits this long; each further failure doubles the wait up to
+    // kMaxRetrySeconds, and a successful load starts again from here. An advert that cannot load
+    // (offline, no fill) is thus asked for a few times a minute at most, never in a tight loop.
+    static constexpr float kFirstRetrySeconds = 2.f;
+    static constexpr float kMaxRetrySeconds = 60.f;
+
+    // The world's living manager: the one that claimed it; nullptr when there is none.
+    static AdsManager* instance(eng::World& world);
+
+    // The run setting that names the advert unit; unset, the scene's `interId` is used.
+    static constexpr const char* kUnitSetting = "ads.interstitialUnit";
+
+    std::string interId; // advert unit identifier under which adverts are requested, set on the scene
+
+    void onCreate() override;
+    void onFirstFrame() override;
+    void onFrame() override;
+
+    void loadInter(); // loads the advert with a default request
+    void showInter(); // shows the advert when one is loaded; otherwise nothing
+
+    void InterHandleOnAdLoaded(InterstitialAd& sender, const AdEventArgs& args);
+    void InterHandleOnAdFailedToLoad(InterstitialAd& sender, const AdEventArgs& args);
+    void InterHandleOnAdOpened(InterstitialAd& sender, const AdEventArgs& args);
+    void InterHandleOnAdClosed(InterstitialAd& sender, const AdEventArgs& args);
+
+    bool isInstance() const { return claimed; }
+    float nextRetryDelay() const { return retryDelay; }  // seconds the next failure will wait
+    float retryPending() const { return retryTimer; }    // seconds until the waiting retry; 0 if none
+    const InterstitialAd* advert() const { return interstitial.get(); }
+
+private:
+    void RequestInterstitial(); // creates the advert object once, subscribes, loads
+
+    std::shared_ptr<InterstitialAd> interstitial; // the one advert object; created once per world
+    bool claimed = false;                        // this manager is the world's instance
+    float retryDelay = kFirstRetrySeconds;       // seconds the next failed load waits before retrying
+    float retryTimer = 0.f;                      // seconds left before a retry; 0 = none waiting
+};
+
+} // namespace game

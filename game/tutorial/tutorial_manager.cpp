@@ -1,0 +1,85 @@
+#include "game/tutorial/tutorial_manager.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "game/battle/game_manager.h"
+#include "game/services/analytics_service.h"
+
+namespace game {
+
+namespace {
+
+void setActive(const eng::ObjectRef& ref, bool on) {
+    if (eng::GameObject* g = ref.get()) g->setActive(on);
+}
+
+} // namespace
+
+void TutorialManager::describe(eng::Describer<TutorialManager>& d) {
+    d.field("STEP1", &TutorialManager::STEP1);
+    d.field("STEP2", &TutorialManager::STEP2);
+    d.field("STEP3", &TutorialManager::STEP3);
+    d.field("EnemyShip", &TutorialManager::EnemyShip);
+    d.field("stage", &TutorialManager::stage);
+    d.field("timer", &TutorialManager::timer);
+}
+
+void TutorialManager::onFirstFrame() {
+    // STEP1 stays as the scene shows it: it is the first thing the player reads.
+    setActive(STEP2, false);
+    setActive(STEP3, false);
+}
+
+void TutorialManager::onFrame() {
+    // Each check sees the stage the previous one left, so a joystick already held on the very first
+    // frame passes stages 0 and 1 together.
+    if (stage == kStageStart) startTutorial();
+    if (stage == kStageMove && joystickMoved()) completeMovement();
+    if (stage == kStageAttack && !EnemyShip) completeAttack();
+    if (stage == kStageSunk) {
+        timer += world().time().frame;
+        if (timer > kSunkShowTime) finishTutorial();
+    }
+}
+
+void TutorialManager::startTutorial() {
+    // Hidden until the player has moved, so it cannot be engaged before step 2.
+    setActive(EnemyShip, false);
+    stage = kStageMove;
+    playCue();
+    reportTutorialStep(world(), tutorial_step::kStart);
+}
+
+void TutorialManager::completeMovement() {
+    playCue();
+    world().destroy(STEP1);
+    stage = kStageAttack;
+    setActive(STEP2, true);
+    setActive(EnemyShip, true);
+    reportTutorialStep(world(), tutorial_step::kMovement);
+}
+
+void TutorialManager::completeAttack() {
+    playCue();
+    stage = kStageSunk;
+    setActive(STEP2, false);
+    setActive(STEP3, true);
+    reportTutorialStep(world(), tutorial_step::kAttack);
+}
+
+void TutorialManager::finishTutorial() {
+    // No cue here: the scene is about to go.
+    if (GameManager* gm = world().findComponent<GameManager>("GameManager")) gm->LevelFinish("EndTutorial");
+    stage = kStageLeaving;
+}
+
+bool TutorialManager::joystickMoved() const {
+    const eng::Input& in = world().input();
+    return in.axis("Horizontal") != 0.f || in.axis("Vertical") != 0.f;
+}
+
+void TutorialManager::playCue() {
+    if (eng::AudioSource* cue = getComponent<eng::AudioSource>()) cue->Play();
+}
+
+} // namespace game

@@ -1,0 +1,163 @@
+// Sound: every clip the content names is synthesised, plays go to a channel at the source's volume
+// times the global one, and without a sound device the game runs silent rather than failing.
+#include "engine/audio/audio_source.h"
+#include "engine/audio/clip_synth.h"
+#include "engine/audio/mixer.h"
+#include "tests/engine/core/test_world.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every "clip" value in the game's content files.
+std::set<std::string> clipsNamedByContent() {
+    std::set<std::string> out;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == "clip" && it->is_string()) out.insert(it->get<std::string>());
+                walk(*it);
+            }
+        } else if (j.is_array()) {
+            for (const auto& e : j) walk(e);
+        }
+    };
+    for (const char* dir : {"scenes", "templates"})
+        for (const auto& f : fs::directory_iterator(fs::path(BROADSIDE_CONTENT) / dir)) {
+            std::ifstream in(f.path());
+            walk(nlohmann::json::parse(in, nullptr, true, true));
+        }
+    return out;
+}
+
+TEST(ClipSynth, EveryClipTheContentNamesIsMade) {
+    const std::set<std::string> named = clipsNamedByContent();
+    ASSERT_FALSE(named.empty());
+    for (const std::string& clip : named) {
+        std::vector<int16_t> pcm;
+        EXPECT_TRUE(eng::synthesizeClip(clip, 44100, 2, pcm)) << clip;
+    }
+    for (const char* clip : {"cannon", "mine", "click", "coin", "pickup", "select", "cue"}) {
+        std::vector<int16_t> pcm;
+        EXPECT_TRUE(eng::synthesizeClip(clip, 44100, 2, pcm)) << clip;
+    }
+}
+
+TEST(ClipSynth, ClipsAreAudibleShortAndNeverClip) {
+    for (std::string_view clip : eng::clipNames()) {
+        std::vector<int16_t> pcm;
+        ASSERT_TRUE(eng::synthesizeClip(clip, 22050, 1, pcm));
+        const float seconds = static_cast<float>(pcm.size()) / 22050.f;
+        EXPECT_GT(seconds, 0.02f) << clip;
+        EXPECT_LT(seconds, 2.f) << clip;
+        int peak = 0;
+        for (int16_t s : pcm) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 8000) << clip << " is audible";
+        EXPECT_LT(peak, 32767) << clip << " stays under full scale";
+        EXPECT_LT(std::abs(pcm.front()) + std::abs(pcm.back()), 400) << clip << " starts and ends quietly (no click)";
+    }
+}
+
+TEST(ClipSynth, StereoDuplicatesMonoAndBadRequestsFail) {
+    std::vector<int16_t> mono, stereo;
+    ASSERT_TRUE(eng::synthesizeClip("coin", 44100, 1, mono));
+    ASSERT_TRUE(eng::synthesizeClip("coin", 44100, 2, stereo));
+    ASSERT_EQ(stereo.size(), mono.size() * 2);
+    EXPECT_EQ(stereo[200], mono[100]);
+    EXPECT_EQ(stereo[201], mono[100]);
+    std::vector<int16_t> pcm;
+    EXPECT_FALSE(eng::synthesizeClip("fanfare", 44100, 2, pcm));
+    EXPECT_FALSE(eng::synthesizeClip("coin", 0, 2, pcm));
+    EXPECT_FALSE(eng::synthesizeClip("coin", 44100, 6, pcm));
+    EXPECT_TRUE(pcm.empty());
+}
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::string error;
+    auto mixer = eng::Mixer::open(&error);
+    ASSERT_TRUE(mixer) << error;
+    EXPECT_EQ(mixer->clipCount(), eng::clipNames().size());
+    for (const std::string& clip : clipsNamedByContent()) EXPECT_TRUE(mixer->hasClip(clip)) << clip;
+    mixer->play("cannon", 0.3f, false, 11);
+    mixer->play("bell", 1.f, true, 12);
+    EXPECT_EQ(mixer->started(), 2u);
+    EXPECT_EQ(mixer->playing(), 2);
+    mixer->stop(12);
+    EXPECT_EQ(mixer->playing(), 1) << "the looping bell is halted, the cannon plays on";
+    mixer->play("trumpet", 1.f, false, 13);
+    EXPECT_EQ(mixer->dropped(), 1u) << "an unknown clip is refused quietly";
+}
+
+TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::string error;
+    auto mixer = eng::Mixer::open(&error);
+    ASSERT_TRUE(mixer) << error;
+    bst::TestWorld tw;
+    tw.world().audio().sink = mixer.get();
+    tw.world().audio().globalVolume = 0.5f;
+    eng::ObjectRef o = tw.world().createObject("Gun");
+    auto* src = o->addComponent<eng::AudioSource>();
+    src->clip = "cannon";
+    src->volume = 0.6f;
+    src->Play();
+    EXPECT_FLOAT_EQ(src->lastVolume(), 0.3f);
+    EXPECT_EQ(mixer->started(), 1u);
+    tw.world().audio().sink = nullptr;
+}
+
+TEST(Mixer, NoSoundDeviceLeavesTheGameSilentNotBroken) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-sound-driver");
+    std::string error;
+    auto mixer = eng::Mixer::open(&error);
+    EXPECT_FALSE(mixer);
+    EXPECT_THAT(error, ::testing::HasSubstr("sound"));
+    // The world has no sink then: sources still count their plays and nothing fails.
+    bst::TestWorld tw;
+    eng::ObjectRef o = tw.world().createObject("Gun");
+    auto* src = o->addComponent<eng::AudioSource>();
+    src->clip = "cannon";
+    src->loop = true;
+    for (int i = 0; i < 3; ++i) src->Play();
+    src->Stop();
+    tw.run(5);
+    EXPECT_EQ(src->playCount(), 3u);
+    EXPECT_EQ(tw.world().audio().playsRequested, 3u);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// The interface: canvases laid out from their reference resolution to the window, labels drawn from
+// cached text, and the mouse pressing buttons (topmost first, on release inside) without also being
+// the joystick's pointer.
+#include "tests/engine/render/render_env.h"
+
+#include "engine/render/ui_layout.h"
+#include "engine/ui/widgets.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Hud : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::WorldConfig cfg;
+        cfg.contentDir = gfx::renderFixtures();
+        tw = std::make_unique<bst::TestWorld>(cfg);
+        std::string error;
+        ASSERT_TRUE(tw->world().loadSceneNow("hud", &error)) << error;
+        target = bst::at<bst::OpTarget>(tw->world().find("Target"));
+        fire = bst::at<eng::Button>(tw->world().find("Fire"));
+        ASSERT_TRUE(target && fire);
+    }
+    eng::World& world() { return tw->world(); }
+    // The laid-out rectangle of the object called `name` for a window of w x h pixels.
+    eng::UiElement rectOf(const std::string& name, int w, int h) {
+        eng::UiLayout layout;
+        layout.build(world(), w, h);
+        for (const eng::UiElement& e : layout.elements())
+            if (e.object.get() && e.object->name() == name) return e;
+        ADD_FAILURE() << name << " was not laid out";
+        return {};
+    }
+    std::unique_ptr<bst::TestWorld> tw;
+    bst::OpTarget* target = nullptr; // what the buttons call
+    eng::Button* fire = nullptr;     // bottom right, calls Ping
+};
+
+struct LayoutCase {
+    int width, height; // window pixels
+    float scale;       // expected pixels per canvas unit (1920 x 1080 reference, match 0.5)
+};
+
+class HudLayout : public Hud, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(HudLayout, AnchoredRectsScaleWithTheWindow) {
+    const LayoutCase c = GetParam();
+    const eng::UiElement e = rectOf("Fire", c.width, c.height);
+    // Anchored to the bottom right, pivot at its bottom right, 60 units in from each edge, 220 across.
+    EXPECT_NEAR(e.max.x, static_cast<float>(c.width) - 60.f * c.scale, 0.01f);
+    EXPECT_NEAR(e.min.y, 60.f * c.scale, 0.01f);
+    EXPECT_NEAR(e.max.x - e.min.x, 220.f * c.scale, 0.01f);
+    EXPECT_NEAR(e.scale, c.scale, 1e-4f);
+    // The caption (no offset, default centre anchor) stays centred on its button at every size.
+    const eng::UiElement cap = rectOf("FireCaption", c.width, c.height);
+    EXPECT_NEAR(0.5f * (cap.min.x + cap.max.x), 0.5f * (e.min.x + e.max.x), 0.01f);
+    EXPECT_NEAR(cap.max.y - cap.min.y, 60.f * c.scale, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudLayout,
+                         ::testing::Values(LayoutCase{1920, 1080, 1.f}, LayoutCase{1280, 720, 2.f / 3.f},
+                                           LayoutCase{3840, 2160, 2.f},
+                                           // Half as wide, as tall: the width and height ratios blend.
+                                           LayoutCase{960, 1080, 0.70710678f}));
+
+TEST(CanvasScale, MatchPicksWidthHeightOrTheirBlend) {
+    const glm::vec2 ref(1920.f, 1080.f), window(960.f, 1080.f);
+    EXPECT_FLOAT_EQ(eng::UiLayout::canvasScale(ref, 0.f, window), 0.5f);
+    EXPECT_FLOAT_EQ(eng::UiLayout::canvasScale(ref, 1.f, window), 1.f);
+    EXPECT_NEAR(eng::UiLayout::canvasScale(ref, 0.5f, window), 0.7071f, 1e-4f);
+    EXPECT_FLOAT_EQ(eng::UiLayout::canvasScale({0.f, 0.f}, 0.5f, window), 1.f) << "a broken reference does not explode";
+}
+
+TEST_F(Hud, InactiveWidgetsAreNeitherLaidOutNorHit) {
+    world().find("Fire")->setActive(false);
+    eng::UiLayout layout;
+    layout.build(world(), 1920, 1080);
+    for (const eng::UiElement& e : layout.elements()) {
+        EXPECT_NE(e.object->name(), "Fire");
+        EXPECT_NE(e.object->name(), "FireCaption") << "children of an inactive widget go too";
+    }
+    EXPECT_EQ(layout.buttonAt({1920.f - 170.f, 170.f}), nullptr);
+}
+
+// Window-level checks: pixels and SDL mouse events.
+class HudWindow : public Hud {
+protected:
+    void SetUp() override {
+        Hud::SetUp();
+        window = gfx::openWindow(960, 540);
+    }
+    void frame() {
+        window->pump(world());
+        world().frame(1.f / 60.f);
+        window->render(world());
+        window->readPixels(rgba);
+        window->swap();
+    }
+    // Sends a mouse button event at window pixel (x, y) counted from the bottom left.
+    void mouse(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(static_cast<float>(window->height()) - y);
+        SDL_PushEvent(&e);
+    }
+    void motion(float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<Sint32>(x);
+        e.motion.y = static_cast<Sint32>(static_cast<float>(window->height()) - y);
+        SDL_PushEvent(&e);
+    }
+    glm::vec2 centreOf(const std::string& name) {
+        const eng::UiElement e = rectOf(name, window->width(), window->height());
+        return 0.5f * (e.min + e.max);
+    }
+    std::unique_ptr<eng::Window> window;
+    std::vector<uint8_t> rgba; // last frame, bottom row first
+};
+
+TEST_F(HudWindow, ClickOnAButtonCallsItsBindingOnRelease) {
+    const glm::vec2 c = centreOf("Fire");
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    window->pump(world());
+    EXPECT_THAT(target->calls, IsEmpty()) << "nothing before the release";
+    EXPECT_TRUE(fire->pressed);
+    EXPECT_FALSE(world().input().pointerHeld()) << "a press on a button is not the joystick's pointer";
+    mouse(SDL_MOUSEBUTTONUP, c.x + 3.f, c.y - 3.f);
+    window->pump(world());
+    EXPECT_THAT(target->calls, ElementsAre("Ping"));
+    EXPECT_FALSE(fire->pressed);
+    EXPECT_EQ(fire->presses, 1u);
+}
+
+TEST_F(HudWindow, ReleaseOutsideTheButtonPressesNothing) {
+    const glm::vec2 c = centreOf("Fire");
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    window->pump(world());
+    motion(c.x - 400.f, c.y + 200.f);
+    window->pump(world());
+    EXPECT_FALSE(fire->pressed) << "no longer under the pointer";
+    mouse(SDL_MOUSEBUTTONUP, c.x - 400.f, c.y + 200.f);
+    window->pump(world());
+    EXPECT_THAT(target->calls, IsEmpty());
+    EXPECT_FALSE(world().input().pointerHeld()) << "dragging off a button does not turn into steering";
+}
+
+TEST_F(HudWindow, PressAwayFromButtonsIsTheJoysticksPointer) {
+    mouse(SDL_MOUSEBUTTONDOWN, static_cast<float>(window->width()) * 0.5f, static_cast<float>(window->height()) * 0.5f);
+    window->pump(world());
+    EXPECT_TRUE(world().input().pointerHeld());
+    mouse(SDL_MOUSEBUTTONUP, static_cast<float>(window->width()) * 0.5f, static_cast<float>(window->height()) * 0.5f);
+    window->pump(world());
+    EXPECT_FALSE(world().input().pointerHeld());
+    EXPECT_THAT(target->calls, IsEmpty());
+}
+
+TEST_F(HudWindow, TopmostWidgetTakesTheClick) {
+    // "Cover" is drawn after "Hidden" and overlaps its lower left part: a click there lands on the cover.
+    const eng::UiElement hidden = rectOf("Hidden", window->width(), window->height());
+    const eng::UiElement cover = rectOf("Cover", window->width(), window->height());
+    ASSERT_TRUE(cover.contains(hidden.min + glm::vec2(5.f)));
+    const glm::vec2 underCover = hidden.min + glm::vec2(5.f);
+    mouse(SDL_MOUSEBUTTONDOWN, underCover.x, underCover.y);
+    mouse(SDL_MOUSEBUTTONUP, underCover.x, underCover.y);
+    window->pump(world());
+    EXPECT_THAT(target->calls, IsEmpty());
+    // Its uncovered top right corner still works.
+    const glm::vec2 open = hidden.max - glm::vec2(4.f);
+    ASSERT_FALSE(cover.contains(open));
+    mouse(SDL_MOUSEBUTTONDOWN, open.x, open.y);
+    mouse(SDL_MOUSEBUTTONUP, open.x, open.y);
+    window->pump(world());
+    EXPECT_THAT(target->calls, ElementsAre("Say(hidden)"));
+}
+
+TEST_F(HudWindow, NonInteractableButtonTakesThePressButDoesNothing) {
+    fire->interactable = false;
+    const glm::vec2 c = centreOf("Fire");
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    window->pump(world());
+    EXPECT_FALSE(fire->pressed);
+    EXPECT_FALSE(world().input().pointerHeld());
+    mouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+    window->pump(world());
+    EXPECT_THAT(target->calls, IsEmpty());
+}
+
+TEST_F(HudWindow, LabelTextIsDrawnWhereItsRectIs) {
+    frame();
+    const eng::UiElement title = rectOf("Title", window->width(), window->height());
+    const int bright = gfx::brightPixels(rgba, window->width(), static_cast<int>(title.min.x), static_cast<int>(title.min.y),
+                                         static_cast<int>(title.max.x), static_cast<int>(title.max.y), 200);
+    EXPECT_GT(bright, 200) << "white letters of BROADSIDE";
+    EXPECT_EQ(gfx::brightPixels(rgba, window->width(), 0, static_cast<int>(title.max.y) + 2, 200,
+                                window->height(), 200),
+              0)
+        << "nothing white beside and above it";
+}
+
+TEST_F(HudWindow, TextIsRasterisedOnlyWhenItChanges) {
+    frame();
+    const uint64_t first = window->renderer().textCache().rasterizations();
+    EXPECT_GE(first, 2u) << "title and caption";
+    frame();
+    frame();
+    EXPECT_EQ(window->renderer().textCache().rasterizations(), first);
+    bst::at<eng::Label>(world().find("Title"))->text = "SUNK!";
+    frame();
+    EXPECT_EQ(window->renderer().textCache().rasterizations(), first + 1);
+}
+
+TEST_F(HudWindow, PressedButtonsDrawDarkerAndDisabledOnesGrey) {
+    const glm::vec2 c = centreOf("Fire");
+    const int x = static_cast<int>(c.x) - 45, y = static_cast<int>(c.y); // on the disc, off the caption
+    frame();
+    const glm::ivec3 normal = gfx::pixel(rgba, window->width(), x, y);
+    fire->pressed = true;
+    frame();
+    const glm::ivec3 pressed = gfx::pixel(rgba, window->width(), x, y);
+    EXPECT_LT(pressed.x + pressed.y + pressed.z, normal.x + normal.y + normal.z - 60);
+    fire->pressed = false;
+    fire->interactable = false;
+    frame();
+    const glm::ivec3 grey = gfx::pixel(rgba, window->width(), x, y);
+    const int spreadNormal = normal.x - std::min(normal.y, normal.z);
+    const int spreadGrey = grey.x - std::min(grey.y, grey.z);
+    EXPECT_LT(spreadGrey, spreadNormal / 2) << "the red washes out";
+}
+
+TEST_F(HudWindow, LayoutFollowsAResizedWindow) {
+    frame();
+    const int before = window->width();
+    window->resize(1280, 720);
+    frame();
+    ASSERT_EQ(window->width(), 1280) << "was " << before;
+    const glm::vec2 c = centreOf("Fire");
+    EXPECT_NEAR(c.x, 1280.f - (60.f + 110.f) * (2.f / 3.f), 0.5f);
+    const glm::ivec3 p = gfx::pixel(rgba, window->width(), static_cast<int>(c.x) - 45, static_cast<int>(c.y));
+    EXPECT_GT(p.x, 150) << "the red fire button is drawn at its new place";
+}
+
+} // namespace

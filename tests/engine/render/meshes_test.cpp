@@ -1,0 +1,146 @@
+// Procedural meshes and pictures, built without GL: everything the content names exists, hulls grow
+// as the catalogue says, and the geometry is sound (finite, unit normals, valid indices).
+#include "engine/render/meshes.h"
+#include "engine/render/sprite_art.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every value of `key` in the game's content files.
+std::set<std::string> contentValues(const std::string& key) {
+    std::set<std::string> out;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == key && it->is_string()) out.insert(it->get<std::string>());
+                walk(*it);
+            }
+        } else if (j.is_array()) {
+            for (const auto& e : j) walk(e);
+        }
+    };
+    for (const char* dir : {"scenes", "templates"})
+        for (const auto& f : fs::directory_iterator(fs::path(BROADSIDE_CONTENT) / dir)) {
+            std::ifstream in(f.path());
+            walk(nlohmann::json::parse(in, nullptr, true, true));
+        }
+    return out;
+}
+
+TEST(Meshes, EveryMeshTheContentNamesIsBuilt) {
+    const std::set<std::string> named = contentValues("mesh");
+    ASSERT_GT(named.size(), 20u);
+    for (const std::string& m : named) EXPECT_FALSE(eng::buildMesh(m).vertices.empty()) << m;
+    EXPECT_TRUE(eng::buildMesh("noSuchMesh").vertices.empty());
+}
+
+TEST(Meshes, EveryMeshIsWellFormed) {
+    for (std::string_view name : eng::meshNames()) {
+        const eng::MeshData m = eng::buildMesh(name);
+        ASSERT_FALSE(m.indices.empty()) << name;
+        EXPECT_EQ(m.indices.size() % 3, 0u) << name;
+        EXPECT_LT(*std::max_element(m.indices.begin(), m.indices.end()), m.vertices.size()) << name;
+        float r = 0.f;
+        for (const eng::MeshVertex& v : m.vertices) {
+            ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z)) << name;
+            if (name != "sea") EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-3f) << name;
+            r = std::max(r, glm::length(v.position));
+        }
+        EXPECT_FLOAT_EQ(m.radius, r) << name;
+    }
+}
+
+// Length (along x, bow at +x) and beam (along z) of a hull mesh's waterline and deck, bowsprit left out.
+void hullExtent(const eng::MeshData& m, float& length, float& beam) {
+    float minX = 1e9f, maxX = -1e9f, maxZ = 0.f;
+    for (const eng::MeshVertex& v : m.vertices) {
+        if (v.position.y > 1.25f) continue; // the bowsprit rises above the deck
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        maxZ = std::max(maxZ, std::fabs(v.position.z));
+    }
+    length = maxX - minX;
+    beam = 2.f * maxZ;
+}
+
+TEST(Meshes, HullsGrowFromFiveToNinePointEightUnits) {
+    const float lengths[6] = {5.0f, 5.8f, 6.6f, 7.6f, 8.6f, 9.8f};
+    float lastLength = 0.f, lastBeam = 0.f;
+    for (int i = 0; i < 6; ++i) {
+        float length = 0.f, beam = 0.f;
+        hullExtent(eng::buildMesh("hull" + std::to_string(i)), length, beam);
+        EXPECT_NEAR(length, lengths[i], 0.5f) << "hull" << i;
+        EXPECT_NEAR(beam, 1.6f + 0.24f * static_cast<float>(i), 0.1f) << "hull" << i;
+        EXPECT_GT(length, lastLength);
+        EXPECT_GT(beam, lastBeam);
+        lastLength = length;
+        lastBeam = beam;
+    }
+    EXPECT_FLOAT_EQ(eng::hullLength(0), 5.f);
+    EXPECT_FLOAT_EQ(eng::hullLength(5), 9.8f);
+    EXPECT_FLOAT_EQ(eng::hullBeam(5), 2.8f);
+    EXPECT_FLOAT_EQ(eng::hullLength(99), 9.8f) << "out-of-range hull numbers are clamped, not read past the table";
+}
+
+TEST(Meshes, RangeRingAndZoneWallHaveUnitRadius) {
+    for (const char* name : {"ring", "zoneRing", "zoneWall"}) {
+        const eng::MeshData m = eng::buildMesh(name);
+        float maxR = 0.f;
+        for (const eng::MeshVertex& v : m.vertices) maxR = std::max(maxR, std::hypot(v.position.x, v.position.z));
+        EXPECT_NEAR(maxR, 1.f, 1e-4f) << name << ": its scale is the radius shown";
+    }
+    float top = 0.f;
+    for (const eng::MeshVertex& v : eng::buildMesh("zoneWall").vertices) top = std::max(top, v.position.y);
+    EXPECT_NEAR(top, 6.f, 0.5f);
+}
+
+TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
+    for (const std::string& s : contentValues("sprite")) {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(eng::drawSprite(s, 64, rgba)) << s;
+    }
+    std::vector<uint8_t> rgba;
+    EXPECT_FALSE(eng::drawSprite("noSuchPicture", 64, rgba));
+    EXPECT_TRUE(rgba.empty());
+    EXPECT_FALSE(eng::drawSprite("slow", 0, rgba));
+    EXPECT_FALSE(eng::drawSprite("slow", 1 << 20, rgba)) << "an absurd size is refused, not allocated";
+}
+
+TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
+    std::vector<std::vector<uint8_t>> seen;
+    const char* names[] = {"skill_doubleAttack", "skill_tripleAttack", "skill_recharge", "skill_bulletSpeed",
+                           "skill_accuracy",     "skill_range",        "skill_speed",    "skill_mobility",
+                           "skill_damage",       "hull0",              "hull3",          "hull5",
+                           "slow"};
+    for (const char* n : names) {
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(eng::drawSprite(n, 48, rgba)) << n;
+        ASSERT_EQ(rgba.size(), 48u * 48u * 4u);
+        int opaque = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            EXPECT_LE(std::max({rgba[i], rgba[i + 1], rgba[i + 2]}), rgba[i + 3]) << n << ": colour never exceeds alpha";
+            if (rgba[i + 3] > 200) ++opaque;
+        }
+        EXPECT_GT(opaque, 48 * 48 / 20) << n << " has a visible shape";
+        for (const auto& other : seen) EXPECT_NE(other, rgba) << n << " looks like another picture";
+        seen.push_back(rgba);
+    }
+    std::vector<uint8_t> byNumber, byName;
+    eng::drawSprite("skill_4", 48, byNumber);
+    eng::drawSprite("skill_accuracy", 48, byName);
+    EXPECT_EQ(byNumber, byName);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Text to pixels without GL: fonts found through fontconfig, line breaks, and right-to-left text split
+// into directional runs (Arabic shaped in its own direction, digits inside it left to right).
+#include "engine/render/text_rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+
+namespace {
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        raster = eng::TextRasterizer::create(&error);
+        ASSERT_TRUE(raster) << error;
+    }
+    eng::TextImage draw(const std::string& s, int px = 32, bool bold = false,
+                        eng::TextAlign align = eng::TextAlign::Center) {
+        eng::TextImage img;
+        EXPECT_TRUE(raster->render(s, px, bold, align, img));
+        return img;
+    }
+    static int inked(const eng::TextImage& img) {
+        return static_cast<int>(std::count_if(img.alpha.begin(), img.alpha.end(), [](uint8_t a) { return a > 128; }));
+    }
+    // Inked pixels in the columns [x0, x1).
+    static int inkedColumns(const eng::TextImage& img, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x)
+                if (img.alpha[static_cast<size_t>(y * img.width + x)] > 128) ++n;
+        return n;
+    }
+    std::unique_ptr<eng::TextRasterizer> raster;
+};
+
+TEST_F(Text, FontComesFromFontconfig) {
+    EXPECT_NE(raster->fontPath().find("DejaVuSans"), std::string::npos) << raster->fontPath();
+}
+
+TEST_F(Text, LatinTextHasInkAndGrowsWithLengthAndSize) {
+    const eng::TextImage a = draw("LEVEL 1");
+    const eng::TextImage b = draw("LEVEL 10");
+    const eng::TextImage big = draw("LEVEL 1", 64);
+    EXPECT_GT(inked(a), 50);
+    EXPECT_GT(b.width, a.width);
+    EXPECT_NEAR(static_cast<float>(big.width) / static_cast<float>(a.width), 2.f, 0.2f);
+    EXPECT_EQ(static_cast<int>(a.alpha.size()), a.width * a.height);
+}
+
+TEST_F(Text, EmptyTextGivesAnEmptyImage) {
+    const eng::TextImage e = draw("");
+    EXPECT_EQ(e.width, 0);
+    EXPECT_TRUE(e.alpha.empty());
+    const eng::TextImage lines = draw("\n\n");
+    EXPECT_EQ(lines.width, 0) << "only line breaks: nothing to draw";
+}
+
+TEST_F(Text, LineBreaksStackLines) {
+    const eng::TextImage one = draw("DOUBLE");
+    const eng::TextImage two = draw("DOUBLE\nATTACK");
+    EXPECT_GE(two.height, 2 * one.height - 4);
+    EXPECT_LE(two.width, std::max(one.width, draw("ATTACK").width) + 1);
+}
+
+TEST_F(Text, AlignmentPlacesShortLinesInWideBlocks) {
+    const std::string s = "WWWWWWWW\ni";
+    const eng::TextImage left = draw(s, 32, false, eng::TextAlign::Left);
+    const eng::TextImage right = draw(s, 32, false, eng::TextAlign::Right);
+    const int w = left.width;
+    // The short second line's ink sits at the left edge in one and at the right edge in the other.
+    auto secondLineInk = [&](const eng::TextImage& img, int x0, int x1) {
+        int n = 0;
+        for (int y = img.height / 2 + 2; y < img.height; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (img.alpha[static_cast<size_t>(y * img.width + x)] > 128) ++n;
+        return n;
+    };
+    EXPECT_GT(secondLineInk(left, 0, w / 4), 0);
+    EXPECT_EQ(secondLineInk(left, 3 * w / 4, w), 0);
+    EXPECT_GT(secondLineInk(right, 3 * w / 4, w), 0);
+    EXPECT_EQ(secondLineInk(right, 0, w / 4), 0);
+}
+
+TEST_F(Text, RightToLeftIsDetected) {
+    EXPECT_TRUE(eng::hasRightToLeft("\xd9\x87\xd8\xac\xd9\x88\xd9\x85")); // Arabic "attack"
+    EXPECT_FALSE(eng::hasRightToLeft("T\xe1\xba\xa4N C\xc3\x94NG"));        // Vietnamese
+    EXPECT_FALSE(eng::hasRightToLeft("\xd0\x90\xd0\xa2\xd0\x90\xd0\x9a\xd0\x90")); // Russian
+    EXPECT_FALSE(eng::hasRightToLeft("\xff\xfe broken"));                  // malformed bytes are harmless
+}
+
+TEST_F(Text, ArabicIsShapedAndDigitsInsideItStayLeftToRight) {
+    const std::string word = "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xaa\xd9\x88\xd9\x89"; // "level"
+    const eng::TextImage arabic = draw(word);
+    EXPECT_GT(inked(arabic), 50);
+    // The digits of a mixed string are one left-to-right run placed, in this right-to-left paragraph,
+    // left of the word: the leftmost part of the picture is the "12" (as wide as "12" alone).
+    const eng::TextImage digits = draw("12");
+    const eng::TextImage mixed = draw(word + " 12");
+    EXPECT_NEAR(mixed.width, arabic.width + digits.width + draw(" ").width, 6);
+    EXPECT_GT(inkedColumns(mixed, 0, digits.width), inked(digits) / 2) << "the number is on the left";
+}
+
+TEST_F(Text, HostileBytesRenderWithoutHarm) {
+    const std::string junk("\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc\xff", 12);
+    eng::TextImage img;
+    EXPECT_TRUE(raster->render(junk, 24, false, eng::TextAlign::Center, img));
+    EXPECT_EQ(static_cast<int>(img.alpha.size()), img.width * img.height);
+    EXPECT_TRUE(raster->render(junk + "\xd8\xa7", 24, true, eng::TextAlign::Left, img)) << "also on the bidi path";
+}
+
+} // namespace

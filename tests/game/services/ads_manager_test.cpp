@@ -1,0 +1,231 @@
+// The advert manager and the advert trigger, against a scripted advert service that records every
+// call and delivers notifications when the test says.
+#include "game/services/ads_bridge.h"
+#include "game/services/ads_manager.h"
+
+#include "engine/core/world.h"
+#include "engine/store/key_value_store.h"
+#include "game/register_types.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptedAdvert : public game::InterstitialAd {
+public:
+    explicit ScriptedAdvert(std::string unit) : unit_(std::move(unit)) {}
+    void load(const game::AdRequest& request) override {
+        ++loads;
+        keywordsOfLastLoad = request.keywords.size();
+        loaded = false;
+    }
+    bool isLoaded() const override { return loaded; }
+    void show() override { ++shows; }
+    const std::string& unitId() const override { return unit_; }
+
+    // What the provider would deliver.
+    void deliverLoaded() {
+        loaded = true;
+        notify(OnAdLoaded, {});
+    }
+    void deliverFailed() { notify(OnAdFailedToLoad, {"no fill"}); }
+    void deliverOpened() {
+        loaded = false;
+        notify(OnAdOpened, {});
+    }
+    void deliverClosed() { notify(OnAdClosed, {}); }
+
+    int loads = 0;                 // load() calls
+    int shows = 0;                 // show() calls
+    size_t keywordsOfLastLoad = 0; // the request's options
+    bool loaded = false;
+
+private:
+    std::string unit_;
+};
+
+class ScriptedAds : public game::AdService {
+public:
+    void initialize(std::function<void()> onComplete) override {
+        ++initializations;
+        if (onComplete) onComplete();
+    }
+    std::shared_ptr<game::InterstitialAd> createInterstitial(const std::string& unitId) override {
+        units.push_back(unitId);
+        adverts.push_back(std::make_shared<ScriptedAdvert>(unitId));
+        return adverts.back();
+    }
+    ScriptedAdvert& advert() { return *adverts.at(0); }
+
+    int initializations = 0;
+    std::vector<std::string> units;                        // every createInterstitial, in order
+    std::vector<std::shared_ptr<ScriptedAdvert>> adverts;  // kept so a test can deliver to them
+};
+
+class AdsManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_ = eng::KeyValueStore::open(":memory:", log_);
+        eng::registerEngineTypes(types_);
+        game::registerGameTypes(types_);
+        eng::WorldConfig cfg;
+        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/services";
+        cfg.seed = 7;
+        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+        world_->setService<game::AdService>(&ads_);
+    }
+    void frames(int n, float dt = 1.f / 60.f) {
+        for (int k = 0; k < n; ++k) world_->frame(dt);
+    }
+    // Loads the advert scene and lets the manager's first frame run.
+    void start() {
+        ASSERT_TRUE(world_->loadSceneNow("ads"));
+        frames(2);
+        ASSERT_EQ(ads_.adverts.size(), 1u);
+    }
+    game::AdsManager* manager() { return game::AdsManager::instance(*world_); }
+    void enableTrigger() {
+        for (const eng::ObjectRef& o : world_->allObjectsIncludingInactive())
+            if (o->name() == "AdvertTrigger") {
+                o->setActive(false);
+                o->setActive(true);
+            }
+    }
+    int logLines(const std::string& text) {
+        uint64_t next = 0;
+        int n = 0;
+        for (const auto& l : log_.since(0, &next)) n += l == text;
+        return n;
+    }
+
+    eng::Log log_;
+    std::unique_ptr<eng::KeyValueStore> store_;
+    eng::TypeRegistry types_;
+    ScriptedAds ads_;
+    std::unique_ptr<eng::World> world_;
+};
+
+TEST_F(AdsManagerTest, TheFirstFrameInitialisesAndLoadsOneAdvertForTheUnitWithADefaultRequest) {
+    start();
+    EXPECT_EQ(ads_.initializations, 1);
+    EXPECT_EQ(ads_.units, std::vector<std::string>{"unit-A"});
+    EXPECT_EQ(ads_.advert().loads, 1);
+    EXPECT_EQ(ads_.advert().keywordsOfLastLoad, 0u);
+    ASSERT_TRUE(manager());
+    EXPECT_TRUE(world_->find("AdsManager")->survivesSceneLoad());
+}
+
+TEST_F(AdsManagerTest, TheRunSettingNamesTheAdvertUnitOverTheScenesValue) {
+    world_->settings().set(game::AdsManager::kUnitSetting, "unit-from-settings");
+    start();
+    EXPECT_EQ(ads_.units, std::vector<std::string>{"unit-from-settings"});
+}
+
+TEST_F(AdsManagerTest, ASecondManagerFromReloadingTheSceneRemovesItselfAndTheFirstKeepsItsAdvert) {
+    start();
+    ads_.advert().deliverLoaded();
+    game::AdsManager* first = manager();
+    ASSERT_TRUE(world_->loadSceneNow("ads"));
+    EXPECT_EQ(manager(), first);
+    int managers = 0;
+    for (const eng::ObjectRef& o : world_->allObjectsIncludingInactive()) managers += o->getComponent<game::AdsManager>() != nullptr;
+    EXPECT_EQ(managers, 1) << "the new manager's object is gone at once";
+    frames(3);
+    EXPECT_EQ(ads_.initializations, 1);
+    EXPECT_EQ(ads_.adverts.size(), 1u);
+    EXPECT_EQ(ads_.advert().loads, 1);
+    EXPECT_TRUE(ads_.advert().isLoaded());
+}
+
+TEST_F(AdsManagerTest, TheTriggerShowsALoadedAdvertEachTimeItIsEnabled) {
+    start();
+    ads_.advert().deliverLoaded();
+    enableTrigger();
+    EXPECT_EQ(ads_.advert().shows, 1);
+    ads_.advert().loaded = true;
+    enableTrigger();
+    EXPECT_EQ(ads_.advert().shows, 2);
+}
+
+TEST_F(AdsManagerTest, TheTriggerWithNoAdvertLoadedShowsNothingAndStartsNoLoad) {
+    start();
+    enableTrigger();
+    frames(600);
+    EXPECT_EQ(ads_.advert().shows, 0);
+    EXPECT_EQ(ads_.advert().loads, 1);
+}
+
+TEST_F(AdsManagerTest, TheTriggerWithoutAnyManagerDoesNothing) {
+    ASSERT_TRUE(world_->loadSceneNow("plain"));
+    enableTrigger();
+    frames(2);
+    EXPECT_TRUE(ads_.adverts.empty());
+}
+
+TEST_F(AdsManagerTest, ClosingAnAdvertLogsAndLoadsTheNextIntoTheSameAdvertObject) {
+    start();
+    ads_.advert().deliverLoaded();
+    manager()->showInter();
+    ads_.advert().deliverOpened();
+    ads_.advert().deliverClosed();
+    EXPECT_EQ(ads_.advert().loads, 2);
+    EXPECT_EQ(ads_.adverts.size(), 1u);
+    EXPECT_EQ(logLines("HandleAdLoaded event received"), 1);
+    EXPECT_EQ(logLines("HandleAdOpened event received"), 1);
+    EXPECT_EQ(logLines("HandleAdClosed event received"), 1);
+}
+
+TEST_F(AdsManagerTest, AFailedLoadIsRetriedAfterAWaitThatDoublesUpToAMinute) {
+    start();
+    const uint64_t linesBefore = log_.written();
+    const float dt = 0.1f;
+    // Expected waits: 2, 4, 8, 16, 32, 60, 60 seconds.
+    for (const float wait : {2.f, 4.f, 8.f, 16.f, 32.f, 60.f, 60.f}) {
+        const int loads = ads_.advert().loads;
+        ads_.advert().deliverFailed();
+        EXPECT_EQ(ads_.advert().loads, loads) << "no load at once";
+        const int before = static_cast<int>(wait / dt + 0.5f) - 2; // a little short of the wait
+        frames(before, dt);
+        EXPECT_EQ(ads_.advert().loads, loads) << "still waiting, wait " << wait;
+        frames(4, dt);
+        EXPECT_EQ(ads_.advert().loads, loads + 1) << "retried once the wait is over, wait " << wait;
+    }
+    EXPECT_EQ(log_.written(), linesBefore) << "a failed load writes no log line";
+
+    // A successful load starts the waits over.
+    ads_.advert().deliverLoaded();
+    const int loads = ads_.advert().loads;
+    ads_.advert().deliverFailed();
+    frames(22, dt);
+    EXPECT_EQ(ads_.advert().loads, loads + 1);
+}
+
+TEST_F(AdsManagerTest, ANotificationAfterTheManagerIsGoneIsIgnored) {
+    start();
+    std::shared_ptr<ScriptedAdvert> advert = ads_.adverts[0];
+    world_->destroy(world_->find("AdsManager"));
+    frames(1);
+    advert->deliverLoaded();
+    advert->deliverFailed();
+    advert->deliverClosed();
+    frames(200);
+    EXPECT_EQ(advert->loads, 1);
+    EXPECT_EQ(logLines("HandleAdLoaded event received"), 0);
+}
+
+TEST_F(AdsManagerTest, WithoutAnAdvertServiceTheManagerStaysIdle) {
+    world_->setService<game::AdService>(nullptr);
+    ASSERT_TRUE(world_->loadSceneNow("ads"));
+    frames(3);
+    ASSERT_TRUE(manager());
+    manager()->showInter();
+    manager()->loadInter();
+    enableTrigger();
+    EXPECT_EQ(manager()->advert(), nullptr);
+}
+
+} // namespace
