@@ -257,8 +257,8 @@ void Renderer::computeEnvironment() {
     e.horizon = glm::min(glm::mix(bg, glm::vec3(1.f), 0.14f) + bg * 0.12f, glm::vec3(1.f)); // hazier, same hue
     e.zenith = bg * 0.8f;
     e.sunDir = glm::normalize(glm::vec3(0.62f, 0.74f, -0.2f)); // high, from the right: no glare where the camera looks
-    e.sunColor = glm::vec3(1.f, 0.96f, 0.88f) * (0.45f + 0.45f * day);
-    e.skyAmbient = glm::mix(bg, glm::vec3(0.8f, 0.85f, 0.95f), 0.45f) * (0.4f + 0.14f * day);
+    e.sunColor = glm::vec3(1.f, 0.96f, 0.88f) * (0.7f + 0.2f * day);
+    e.skyAmbient = glm::mix(bg, glm::vec3(0.8f, 0.85f, 0.95f), 0.55f) * (0.46f + 0.1f * day);
     e.storm = 1.f - day;
     e.groundAmbient = glm::vec3(0.2f, 0.22f, 0.25f) * (0.6f + 0.4f * day);
     const float farClip = view_.camera ? view_.camera->farClip : 600.f;
@@ -601,6 +601,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     glUniform2f(p.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
     const GLint uRect = p.uniform("uRect"), uColor = p.uniform("uColor"), uMode = p.uniform("uMode");
     const GLint uUnit = p.uniform("uUnit"), uFill = p.uniform("uFill"), uPad = p.uniform("uPad");
+    const GLint uGrey = p.uniform("uGrey");
     auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
         glUniform4f(uRect, mn.x, mn.y, size.x, size.y);
         glUniform4f(uColor, color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f));
@@ -617,12 +618,10 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         if (e.image) {
             const Image& im = *e.image;
             Color color = im.color;
-            if (e.button && !e.button->interactable) {
-                const float grey = glm::dot(glm::vec3(color), glm::vec3(0.3f, 0.59f, 0.11f));
-                color = Color(glm::mix(glm::vec3(color), glm::vec3(grey), 0.75f) * 0.8f, color.w * 0.75f);
-            } else if (e.button && e.button->pressed) {
-                color = Color(glm::vec3(color) * 0.7f, color.w);
-            }
+            const bool disabled = e.button && !e.button->interactable;
+            if (disabled) color = Color(glm::vec3(color) * 0.85f, color.w * 0.8f);
+            else if (e.button && e.button->pressed) color = Color(glm::vec3(color) * 0.7f, color.w);
+            glUniform1f(uGrey, disabled ? 0.85f : 0.f);
             const float method = fillCode(im.fillMethod);
             const float amount = std::clamp(im.fillAmount, 0.f, 1.f);
             if (method > 0.f && amount <= 0.f) {
@@ -646,6 +645,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                 }
             }
         }
+        glUniform1f(uGrey, 0.f);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
             const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));

@@ -305,6 +305,7 @@ uniform vec4 uColor;
 uniform int uMode;
 uniform float uUnit;
 uniform vec2 uFill;
+uniform float uGrey;
 uniform sampler2D uTex;
 in vec2 vLocal;
 layout(location = 0) out vec4 fragColor;
@@ -383,6 +384,8 @@ void main() {
         float shadow = (1.0 - smoothstep(-8.0 * uUnit, 10.0 * uUnit, sd)) * 0.4 * uColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     }
+    // Widgets that cannot be used are washed out to grey.
+    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.3, 0.59, 0.11))), uGrey);
     fragColor = c;
 }
 )";

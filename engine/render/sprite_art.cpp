@@ -74,6 +74,9 @@ Sdf segment(glm::vec2 a, glm::vec2 b, float w) {
         return glm::length(pa - ba * h) - 0.5f * w;
     };
 }
+Sdf unite(Sdf a, Sdf b) {
+    return [a = std::move(a), b = std::move(b)](glm::vec2 p) { return std::min(a(p), b(p)); };
+}
 Sdf polygon(std::vector<glm::vec2> v) {
     return [v = std::move(v)](glm::vec2 p) {
         float d = 1e9f;
@@ -205,12 +208,15 @@ void skillIcon(Painter& pt, int skill) {
 }
 
 int skillNumber(std::string_view name) {
-    static constexpr std::array<std::string_view, 9> kNames = {"doubleAttack", "tripleAttack", "recharge",
-                                                                "bulletSpeed",  "accuracy",     "range",
-                                                                "speed",        "mobility",     "damage"};
+    // The names the skill panel uses, and longer spellings of the same skills.
+    static constexpr std::array<std::string_view, 9> kNames = {"double", "triple", "reload", "bulletspeed", "accuracy",
+                                                                "range",  "speed",  "mobility", "damage"};
+    static constexpr std::array<std::string_view, 9> kLong = {"doubleAttack", "tripleAttack", "recharge",
+                                                               "bulletSpeed",  "accuracy",     "range",
+                                                               "speed",        "mobility",     "damage"};
     const std::string_view rest = name.substr(6); // after "skill_"
     for (size_t i = 0; i < kNames.size(); ++i)
-        if (rest == kNames[i]) return static_cast<int>(i);
+        if (rest == kNames[i] || rest == kLong[i]) return static_cast<int>(i);
     if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '8') return rest[0] - '0';
     return -1;
 }
@@ -255,6 +261,116 @@ void hullPicture(Painter& pt, int idx) {
     pt.fill(segment({x1 - 0.02f, deckY + 0.02f}, {x1 + 0.1f, deckY + 0.1f}, 0.016f), {0.4f, 0.26f, 0.15f, 1.f});
 }
 
+// A bold arrow pointing along `dir` (picture units), white with a dark rim.
+void bigArrow(Painter& pt, glm::vec2 dir) {
+    const glm::vec2 d = glm::normalize(dir), n(-d.y, d.x), c(0.5f);
+    pt.outlined(polygon({c + d * 0.4f, c + d * 0.02f + n * 0.34f, c + d * 0.02f + n * 0.14f, c - d * 0.38f + n * 0.14f,
+                         c - d * 0.38f - n * 0.14f, c + d * 0.02f - n * 0.14f, c + d * 0.02f - n * 0.34f}),
+                kWhite, 0.04f);
+}
+
+void coinPicture(Painter& pt) {
+    pt.outlined(circle({0.5f, 0.5f}, 0.42f), {0.85f, 0.6f, 0.12f, 1.f}, 0.03f);
+    pt.fill(circle({0.5f, 0.5f}, 0.34f), {1.f, 0.8f, 0.25f, 1.f});
+    std::vector<glm::vec2> star;
+    for (int k = 0; k < 10; ++k) {
+        const float a = static_cast<float>(k) * kPi / 5.f;
+        const float r = k % 2 ? 0.09f : 0.2f;
+        star.push_back(glm::vec2(0.5f, 0.49f) + glm::vec2(std::sin(a), std::cos(a)) * r);
+    }
+    pt.fill(polygon(star), {0.9f, 0.62f, 0.12f, 1.f});
+    pt.fill(arc({0.5f, 0.5f}, 0.38f, 0.03f, 290.f, 359.f), {1.f, 0.95f, 0.7f, 0.8f});
+}
+
+void speaker(Painter& pt) {
+    pt.outlined(polygon({{0.16f, 0.38f}, {0.3f, 0.38f}, {0.5f, 0.2f}, {0.5f, 0.8f}, {0.3f, 0.62f}, {0.16f, 0.62f}}), kWhite);
+    pt.outlined(arc({0.5f, 0.5f}, 0.16f, 0.06f, 45.f, 135.f), kWhite, 0.025f);
+    pt.outlined(arc({0.5f, 0.5f}, 0.3f, 0.06f, 40.f, 140.f), kWhite, 0.025f);
+}
+
+void heart(Painter& pt) {
+    const Sdf shape = unite(unite(circle({0.36f, 0.6f}, 0.17f), circle({0.64f, 0.6f}, 0.17f)),
+                            polygon({{0.2f, 0.55f}, {0.8f, 0.55f}, {0.5f, 0.17f}}));
+    pt.outlined(shape, {0.95f, 0.25f, 0.3f, 1.f});
+    pt.fill(circle({0.33f, 0.66f}, 0.05f), {1.f, 1.f, 1.f, 0.6f});
+}
+
+void cannonSide(Painter& pt) {
+    pt.outlined(polygon({{0.16f, 0.5f}, {0.8f, 0.62f}, {0.82f, 0.5f}, {0.2f, 0.36f}}), kIron);
+    pt.outlined(circle({0.2f, 0.44f}, 0.1f), kIron);
+    pt.outlined(box({0.42f, 0.3f}, {0.2f, 0.06f}, 0.02f), {0.6f, 0.4f, 0.22f, 1.f});
+    pt.outlined(circle({0.3f, 0.24f}, 0.08f), {0.45f, 0.3f, 0.16f, 1.f});
+    pt.outlined(circle({0.56f, 0.24f}, 0.08f), {0.45f, 0.3f, 0.16f, 1.f});
+}
+
+void chainShot(Painter& pt) {
+    pt.outlined(segment({0.3f, 0.5f}, {0.7f, 0.5f}, 0.05f), {0.7f, 0.7f, 0.72f, 1.f}, 0.02f);
+    cannonBall(pt, {0.24f, 0.5f}, 0.15f);
+    cannonBall(pt, {0.76f, 0.5f}, 0.15f);
+}
+
+void minePicture(Painter& pt) {
+    for (int k = 0; k < 8; ++k) {
+        const float a = static_cast<float>(k) * kPi / 4.f;
+        const glm::vec2 d(std::sin(a), std::cos(a));
+        pt.outlined(segment(glm::vec2(0.5f) + d * 0.2f, glm::vec2(0.5f) + d * 0.4f, 0.07f), kIron, 0.02f);
+    }
+    cannonBall(pt, {0.5f, 0.5f}, 0.26f);
+    pt.fill(circle({0.5f, 0.5f}, 0.06f), kRed);
+}
+
+// Portrait of captain `idx`: coat colour, hat shape and hat colour as the captain models wear them.
+void captainPortrait(Painter& pt, int idx) {
+    struct Look {
+        glm::vec3 coat;
+        int hat; // 0 tricorn, 1 bicorne, 2 bandana, 3 cap, 4 crown
+        glm::vec3 hatColor;
+    };
+    static const std::array<Look, 11> kLooks = {{{{0.2f, 0.3f, 0.7f}, 0, {0.1f, 0.1f, 0.1f}},
+                                                 {{0.7f, 0.15f, 0.15f}, 1, {0.9f, 0.9f, 0.9f}},
+                                                 {{0.15f, 0.5f, 0.25f}, 2, {0.3f, 0.2f, 0.1f}},
+                                                 {{0.9f, 0.75f, 0.2f}, 0, {0.2f, 0.2f, 0.2f}},
+                                                 {{0.5f, 0.2f, 0.6f}, 1, {0.95f, 0.85f, 0.3f}},
+                                                 {{0.1f, 0.1f, 0.1f}, 2, {0.8f, 0.1f, 0.1f}},
+                                                 {{0.9f, 0.9f, 0.9f}, 0, {0.2f, 0.3f, 0.7f}},
+                                                 {{0.6f, 0.35f, 0.15f}, 3, {0.1f, 0.4f, 0.2f}},
+                                                 {{0.2f, 0.6f, 0.7f}, 1, {0.95f, 0.95f, 0.95f}},
+                                                 {{0.75f, 0.1f, 0.4f}, 4, {0.95f, 0.75f, 0.2f}},
+                                                 {{0.95f, 0.6f, 0.1f}, 4, {0.95f, 0.75f, 0.2f}}}};
+    const Look& l = kLooks[static_cast<size_t>(std::clamp(idx, 0, 10))];
+    const glm::vec4 coat(l.coat, 1.f), hat(l.hatColor, 1.f), skin{0.96f, 0.8f, 0.64f, 1.f};
+    pt.outlined(box({0.5f, 0.1f}, {0.34f, 0.2f}, 0.16f), coat);
+    pt.fill(polygon({{0.44f, 0.3f}, {0.56f, 0.3f}, {0.5f, 0.12f}}), {0.97f, 0.95f, 0.9f, 1.f});
+    pt.outlined(circle({0.5f, 0.48f}, 0.2f), skin);
+    pt.fill(circle({0.43f, 0.5f}, 0.025f), {0.1f, 0.08f, 0.08f, 1.f});
+    pt.fill(circle({0.57f, 0.5f}, 0.025f), {0.1f, 0.08f, 0.08f, 1.f});
+    pt.fill(arc({0.5f, 0.47f}, 0.08f, 0.02f, 120.f, 240.f), {0.55f, 0.25f, 0.2f, 1.f});
+    switch (l.hat) {
+    case 0: // tricorn
+        pt.outlined(polygon({{0.2f, 0.62f}, {0.8f, 0.62f}, {0.72f, 0.74f}, {0.5f, 0.86f}, {0.28f, 0.74f}}), hat);
+        pt.fill(box({0.5f, 0.64f}, {0.28f, 0.02f}), kGoldC);
+        break;
+    case 1: // bicorne
+        pt.outlined(unite(box({0.5f, 0.64f}, {0.36f, 0.04f}, 0.03f), circle({0.5f, 0.62f}, 0.2f)), hat);
+        pt.fill(circle({0.5f, 0.7f}, 0.045f), kGoldC);
+        break;
+    case 2: // bandana
+        pt.outlined(unite(polygon({{0.28f, 0.56f}, {0.72f, 0.56f}, {0.66f, 0.7f}, {0.5f, 0.74f}, {0.34f, 0.7f}}),
+                          polygon({{0.68f, 0.6f}, {0.84f, 0.52f}, {0.8f, 0.44f}})),
+                    hat);
+        break;
+    case 3: // cap
+        pt.outlined(unite(box({0.5f, 0.66f}, {0.2f, 0.06f}, 0.04f), box({0.6f, 0.6f}, {0.18f, 0.02f}, 0.02f)), hat);
+        break;
+    default: // crown
+        pt.outlined(polygon({{0.3f, 0.6f}, {0.7f, 0.6f}, {0.74f, 0.8f}, {0.62f, 0.68f}, {0.5f, 0.84f}, {0.38f, 0.68f},
+                             {0.26f, 0.8f}}),
+                    hat);
+        pt.fill(circle({0.5f, 0.65f}, 0.03f), kRed);
+        break;
+    }
+}
+
 void snail(Painter& pt) {
     const glm::vec4 body{0.92f, 0.96f, 1.f, 1.f};
     pt.outlined(box({0.47f, 0.27f}, {0.34f, 0.07f}, 0.07f), body);
@@ -283,6 +399,17 @@ void fireButton(Painter& pt) {
     pt.fill(ring({0.5f, 0.5f}, 0.36f, 0.025f), {1.f, 0.9f, 0.8f, 0.7f});
 }
 
+// Captain number from "captain0" .. "captain10"; -1 for anything else.
+int captainNumber(std::string_view name) {
+    if (name.size() < 8 || name.size() > 9 || name.substr(0, 7) != "captain") return -1;
+    int n = 0;
+    for (char c : name.substr(7)) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 10 ? n : -1;
+}
+
 } // namespace
 
 bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba) {
@@ -295,6 +422,19 @@ bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba) {
     else if (name == "fireButton") fireButton(pt);
     else if (name.size() == 5 && name.substr(0, 4) == "hull" && name[4] >= '0' && name[4] <= '5')
         hullPicture(pt, name[4] - '0');
+    else if (const int captain = captainNumber(name); captain >= 0) captainPortrait(pt, captain);
+    else if (name == "arrowUp") bigArrow(pt, {0.f, 1.f});
+    else if (name == "arrowDown") bigArrow(pt, {0.f, -1.f});
+    else if (name == "arrowRight") bigArrow(pt, {1.f, 0.f});
+    else if (name == "arrowLeft") bigArrow(pt, {-1.f, 0.f});
+    else if (name == "coin") coinPicture(pt);
+    else if (name == "sound") speaker(pt);
+    else if (name == "statHp") heart(pt);
+    else if (name == "statDamage") skillIcon(pt, 8);
+    else if (name == "statSpeed") skillIcon(pt, 6);
+    else if (name == "statCannons") cannonSide(pt);
+    else if (name == "statChain") chainShot(pt);
+    else if (name == "statMine") minePicture(pt);
     else if (name.substr(0, 6) == "skill_") skillIcon(pt, skillNumber(name));
     else return false;
     pt.store(rgba);

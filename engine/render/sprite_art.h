@@ -3,9 +3,14 @@
 // premultiplied alpha, mostly white or light so that the widget's colour tints it.
 //   "slow"                 the slowed-ship marker (a snail)
 //   "hull0" .. "hull5"     shop pictures of the hulls, side on, longer and with more masts as they grow
-//   "skill_doubleAttack", "skill_tripleAttack", "skill_recharge", "skill_bulletSpeed",
-//   "skill_accuracy", "skill_range", "skill_speed", "skill_mobility", "skill_damage"
-//                          the nine level-up skills in skill-number order ("skill_0" .. "skill_8" too)
+//   "skill_double", "skill_triple", "skill_reload", "skill_bulletspeed", "skill_accuracy",
+//   "skill_range", "skill_speed", "skill_mobility", "skill_damage"
+//                          the nine level-up skills in skill-number order ("skill_0" .. "skill_8" and
+//                          "skill_doubleAttack", "skill_tripleAttack", "skill_recharge", "skill_bulletSpeed"
+//                          too)
+//   "captain0" .. "captain10"  shop portraits, dressed like the captain models
+//   "statHp", "statDamage", "statSpeed", "statCannons", "statChain", "statMine"  upgrade stats
+//   "arrowUp", "arrowDown", "arrowLeft", "arrowRight", "coin", "sound"
 //   "roundedPanel"         a filled panel with rounded corners, lit from the top
 //   "roundedFrame"         a rim of the colour round a dark see-through middle (a label inside can
 //                          share the frame's colour)

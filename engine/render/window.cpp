@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sanitizer_support.h"
 #include "engine/render/screenshot.h"
 
 #include <SDL.h>
@@ -62,6 +63,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         *error = SDL_GetError();
         return nullptr;
     }
+    pinGraphicsDrivers();
     SDL_GL_SetSwapInterval(1); // may be refused (Xvfb); then frames are paced by the loop's clock
     w->refreshSize();
     w->impl_->renderer = Renderer::create(error);
@@ -74,11 +76,6 @@ Window::~Window() = default;
 Renderer& Window::renderer() { return *impl_->renderer; }
 
 void Window::refreshSize() { SDL_GL_GetDrawableSize(impl_->window, &width_, &height_); }
-
-void Window::resize(int width, int height) {
-    SDL_SetWindowSize(impl_->window, width, height);
-    refreshSize();
-}
 
 glm::vec2 Window::toPixels(int x, int y) const {
     int ww = 0, wh = 0;

@@ -36,8 +36,6 @@ public:
     void readPixels(std::vector<uint8_t>& rgba) const;
     // Saves the frame just rendered (before swap) as a PNG.
     bool screenshot(const std::string& path, std::string* error) const;
-    // Asks for a new client size (tests, window-state restore); the drawable size follows.
-    void resize(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -6,6 +6,7 @@
 #include "game/services/house_ad_runner.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace game {
 

@@ -221,7 +221,7 @@ TEST_F(HudWindow, TextIsRasterisedOnlyWhenItChanges) {
 
 TEST_F(HudWindow, PressedButtonsDrawDarkerAndDisabledOnesGrey) {
     const glm::vec2 c = centreOf("Fire");
-    const int x = static_cast<int>(c.x) - 45, y = static_cast<int>(c.y); // on the disc, off the caption
+    const int x = static_cast<int>(c.x), y = static_cast<int>(c.y) + 30; // on the disc, above the caption
     frame();
     const glm::ivec3 normal = gfx::pixel(rgba, window->width(), x, y);
     fire->pressed = true;
@@ -237,16 +237,21 @@ TEST_F(HudWindow, PressedButtonsDrawDarkerAndDisabledOnesGrey) {
     EXPECT_LT(spreadGrey, spreadNormal / 2) << "the red washes out";
 }
 
-TEST_F(HudWindow, LayoutFollowsAResizedWindow) {
-    frame();
-    const int before = window->width();
-    window->resize(1280, 720);
-    frame();
-    ASSERT_EQ(window->width(), 1280) << "was " << before;
-    const glm::vec2 c = centreOf("Fire");
-    EXPECT_NEAR(c.x, 1280.f - (60.f + 110.f) * (2.f / 3.f), 0.5f);
-    const glm::ivec3 p = gfx::pixel(rgba, window->width(), static_cast<int>(c.x) - 45, static_cast<int>(c.y));
-    EXPECT_GT(p.x, 150) << "the red fire button is drawn at its new place";
+TEST_F(Hud, EachWindowSizeDrawsTheButtonAtItsOwnPlace) {
+    for (const glm::ivec2 size : {glm::ivec2(640, 360), glm::ivec2(1280, 720)}) {
+        auto window = gfx::openWindow(size.x, size.y);
+        world().frame(1.f / 60.f);
+        window->render(world());
+        std::vector<uint8_t> rgba;
+        window->readPixels(rgba);
+        const float scale = static_cast<float>(size.y) / 1080.f;
+        const glm::vec2 c(static_cast<float>(size.x) - (60.f + 110.f) * scale, (60.f + 110.f) * scale);
+        const glm::ivec3 on = gfx::pixel(rgba, size.x, static_cast<int>(c.x), static_cast<int>(c.y + 60.f * scale));
+        EXPECT_GT(on.x, 150) << size.x << "x" << size.y << ": the red disc is there";
+        EXPECT_GT(on.x, on.z + 60);
+        const glm::ivec3 off = gfx::pixel(rgba, size.x, static_cast<int>(c.x - 150.f * scale), static_cast<int>(c.y));
+        EXPECT_LT(off.x, 60) << "and not beside it";
+    }
 }
 
 } // namespace

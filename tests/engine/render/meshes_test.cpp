@@ -18,13 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every value of `key` in the game's content files.
-std::set<std::string> contentValues(const std::string& key) {
+// Every value of the fields called one of `keys` in the game's content files (string fields and
+// arrays of strings).
+std::set<std::string> contentValues(const std::set<std::string>& keys) {
     std::set<std::string> out;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
         if (j.is_object()) {
             for (auto it = j.begin(); it != j.end(); ++it) {
-                if (it.key() == key && it->is_string()) out.insert(it->get<std::string>());
+                if (keys.count(it.key()) && it->is_string()) out.insert(it->get<std::string>());
+                if (keys.count(it.key()) && it->is_array())
+                    for (const auto& e : *it)
+                        if (e.is_string()) out.insert(e.get<std::string>());
                 walk(*it);
             }
         } else if (j.is_array()) {
@@ -40,7 +44,7 @@ std::set<std::string> contentValues(const std::string& key) {
 }
 
 TEST(Meshes, EveryMeshTheContentNamesIsBuilt) {
-    const std::set<std::string> named = contentValues("mesh");
+    const std::set<std::string> named = contentValues({"mesh"});
     ASSERT_GT(named.size(), 20u);
     for (const std::string& m : named) EXPECT_FALSE(eng::buildMesh(m).vertices.empty()) << m;
     EXPECT_TRUE(eng::buildMesh("noSuchMesh").vertices.empty());
@@ -55,7 +59,9 @@ TEST(Meshes, EveryMeshIsWellFormed) {
         float r = 0.f;
         for (const eng::MeshVertex& v : m.vertices) {
             ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z)) << name;
-            if (name != "sea") EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-3f) << name;
+            if (name != "sea") {
+                EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-3f) << name;
+            }
             r = std::max(r, glm::length(v.position));
         }
         EXPECT_FLOAT_EQ(m.radius, r) << name;
@@ -107,7 +113,11 @@ TEST(Meshes, RangeRingAndZoneWallHaveUnitRadius) {
 }
 
 TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
-    for (const std::string& s : contentValues("sprite")) {
+    // Sprite fields: images and sprite renderers, the shop icons and the skill panel's icons.
+    const std::set<std::string> named = contentValues({"sprite", "Icon", "SkillIco"});
+    ASSERT_GT(named.size(), 20u);
+    for (const std::string& s : named) {
+        if (s == "Icon") continue; // a template's own placeholder value, replaced when the grid is filled
         std::vector<uint8_t> rgba;
         EXPECT_TRUE(eng::drawSprite(s, 64, rgba)) << s;
     }
@@ -120,10 +130,11 @@ TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
 
 TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
     std::vector<std::vector<uint8_t>> seen;
-    const char* names[] = {"skill_doubleAttack", "skill_tripleAttack", "skill_recharge", "skill_bulletSpeed",
-                           "skill_accuracy",     "skill_range",        "skill_speed",    "skill_mobility",
-                           "skill_damage",       "hull0",              "hull3",          "hull5",
-                           "slow"};
+    const char* names[] = {"skill_double", "skill_triple", "skill_reload",   "skill_bulletspeed", "skill_accuracy",
+                           "skill_range",  "skill_speed",  "skill_mobility", "skill_damage",      "hull0",
+                           "hull3",        "hull5",        "slow",           "captain0",          "captain1",
+                           "captain9",     "statHp",       "statChain",      "statMine",          "coin",
+                           "arrowUp",      "arrowDown"};
     for (const char* n : names) {
         std::vector<uint8_t> rgba;
         ASSERT_TRUE(eng::drawSprite(n, 48, rgba)) << n;
@@ -138,8 +149,10 @@ TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
         seen.push_back(rgba);
     }
     std::vector<uint8_t> byNumber, byName;
-    eng::drawSprite("skill_4", 48, byNumber);
-    eng::drawSprite("skill_accuracy", 48, byName);
+    eng::drawSprite("skill_2", 48, byNumber);
+    eng::drawSprite("skill_reload", 48, byName);
+    EXPECT_EQ(byNumber, byName);
+    eng::drawSprite("skill_recharge", 48, byName);
     EXPECT_EQ(byNumber, byName);
 }
 

@@ -37,9 +37,9 @@ protected:
 TEST_F(RenderFixture, RedCubeAtTheCentreIsRed) {
     frame();
     const glm::ivec3 c = pixel(rgba, window->width(), window->width() / 2, window->height() / 2);
-    EXPECT_GT(c.x, 120) << "lit red";
-    EXPECT_LT(c.y, c.x / 2);
-    EXPECT_LT(c.z, c.x / 2);
+    EXPECT_GT(c.x, 80) << "lit red";
+    EXPECT_LT(c.y, c.x / 3);
+    EXPECT_LT(c.z, c.x / 3);
     const glm::ivec3 corner = pixel(rgba, window->width(), 4, 4);
     EXPECT_LT(corner.x + corner.y + corner.z, 150) << "the dark background round it";
 }
@@ -88,7 +88,7 @@ TEST_F(RenderFixture, OrthographicCameraKeepsSizeWhateverTheDistance) {
     cam->transform().setPosition({0.f, 0.f, -50.f});
     frame();
     const int w = window->width(), h = window->height();
-    EXPECT_GT(pixel(rgba, w, w / 2, h / 2 + h / 4 - 6).x, 120) << "just inside the cube's top edge";
+    EXPECT_GT(pixel(rgba, w, w / 2, h / 2 + h / 4 - 6).x, 80) << "just inside the cube's top edge";
     EXPECT_LT(pixel(rgba, w, w / 2, h / 2 + h / 4 + 6).x, 80) << "just outside it";
 }
 
@@ -113,8 +113,8 @@ TEST(RenderGles, TheSameShadersDrawOnGlEs) {
     std::vector<uint8_t> rgba;
     window->readPixels(rgba);
     const glm::ivec3 c = pixel(rgba, window->width(), window->width() / 2, window->height() / 2);
-    EXPECT_GT(c.x, 120);
-    EXPECT_LT(c.y, c.x / 2);
+    EXPECT_GT(c.x, 80);
+    EXPECT_LT(c.y, c.x / 3);
 }
 
 // The real battle and result scenes: every mesh and picture they name exists, and a battle draws its

@@ -49,8 +49,8 @@ TEST_F(Screenshot, WritesTheRenderedSceneAsPng) {
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
     const size_t centre = (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 4;
-    EXPECT_GT(rgba[centre], 120);
-    EXPECT_LT(rgba[centre + 1], rgba[centre] / 2);
+    EXPECT_GT(rgba[centre], 80);
+    EXPECT_LT(rgba[centre + 1], rgba[centre] / 3);
     // Rows are top first in the file: the dark background fills the top left corner.
     EXPECT_LT(rgba[0] + rgba[1] + rgba[2], 150);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Leak checking with GL drivers loaded. The drivers (Mesa, LLVM) keep memory in their own globals for
+// the life of the process and SDL unloads them when video shuts down, which LeakSanitizer then reports
+// as leaks in unnamed code. In sanitizer builds the loaded driver libraries are pinned so they stay
+// mapped, and what they hold on purpose is suppressed by library name; elsewhere this does nothing.
+
+namespace eng {
+
+// Call once a GL context exists (its driver is loaded by then).
+void pinGraphicsDrivers();
+
+} // namespace eng
