@@ -15,7 +15,8 @@ namespace game {
 
 namespace {
 
-constexpr size_t kCards = 3; // cards on a panel, each with a different skill
+constexpr size_t kCards = 3;         // cards on a panel, each with a different skill
+constexpr int32_t kMaxRedraws = 1000; // redraws of one card; a valid panel needs a handful at most
 
 // Captions by skill number; "*" is a line break, turned into one by the card label.
 constexpr const char* kCaptions[kSkillCount] = {
@@ -114,8 +115,9 @@ void SkillPanel::deal() {
         const auto taken = [&](int32_t r) { return std::find(dealt.begin(), dealt.end(), r) != dealt.end(); };
         int32_t r = card->SetSkill();
         // With too few skills to go round the redraw would never end; the card keeps its first draw.
+        // The cap only matters for a card that is not a child of this panel and so draws elsewhere.
         if (distinct > static_cast<int32_t>(dealt.size()))
-            while (taken(r)) r = card->SetSkill();
+            for (int32_t attempt = 0; taken(r) && attempt < kMaxRedraws; ++attempt) r = card->SetSkill();
         SkillNum[i] = r;
         dealt.push_back(r);
     }
