@@ -278,7 +278,7 @@ MeshData sail() {
     auto surface = [](float zf, float yf) { // zf, yf in [-1, 1]
         const float y = 0.9f * yf;
         const float width = 0.5f * (0.92f + 0.08f * (1.f - yf) * 0.5f);
-        const float belly = 0.22f * (1.f - zf * zf) * (0.55f + 0.45f * (1.f - yf * yf));
+        const float belly = 0.32f * (1.f - zf * zf) * (0.55f + 0.45f * (1.f - yf * yf));
         return glm::vec3(belly, y, zf * width);
     };
     auto normal = [&](float zf, float yf) {

@@ -367,7 +367,8 @@ void Renderer::trackWakes(World& world) {
         }
         tr.position = w.position;
         tr.seen = frame;
-        if (wakePos_.size() < kMaxWakes && tr.strength > 0.02f &&
+        // Every hull in view darkens the water under it; the moving ones also trail a wake.
+        if (wakePos_.size() < kMaxWakes &&
             (view_.camera && view_.camera->sees(w.position, w.halfLength * 4.f + 6.f, view_.aspect))) {
             wakePos_.emplace_back(w.position.x, w.position.z, w.halfLength, tr.strength);
             wakeDir_.emplace_back(w.forward.x, w.forward.y, w.beam, 0.f);
@@ -646,6 +647,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             }
         }
         glUniform1f(uGrey, 0.f);
+        if (e.input) drawTextField(e, frame);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
             const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));
@@ -669,6 +671,37 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+// A text field's text, left aligned inside its box, with a blinking caret while it has the keyboard.
+void Renderer::drawTextField(const UiElement& e, uint64_t frame) {
+    const InputField& f = *e.input;
+    const glm::vec2 size = e.max - e.min;
+    const float pad = 18.f * e.scale;
+    const int px = static_cast<int>(std::lround(size.y * 0.5f));
+    float x = e.min.x + pad;
+    const GlProgram& p = *uiProgram_;
+    auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode) {
+        glUniform4f(p.uniform("uRect"), mn.x, mn.y, sz.x, sz.y);
+        glUniform4f(p.uniform("uColor"), c.x, c.y, c.z, c.w);
+        glUniform1i(p.uniform("uMode"), mode);
+        glUniform1f(p.uniform("uPad"), 0.f);
+        glUniform2f(p.uniform("uFill"), 1.f, 0.f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+    };
+    const Color ink = f.interactable ? Color(1.f) : Color(0.7f, 0.7f, 0.7f, 1.f);
+    if (px >= 4 && !f.text.empty())
+        if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame)) {
+            const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
+            glBindTexture(GL_TEXTURE_2D, tex->texture);
+            rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);
+            x += ts.x;
+        }
+    const bool caretOn = (frame / 30) % 2 == 0;
+    if (f.focused && caretOn)
+        rect({std::floor(x + 2.f * e.scale), e.min.y + size.y * 0.22f}, {std::max(2.f, 3.f * e.scale), size.y * 0.56f},
+             ink, 0);
 }
 
 void Renderer::draw(World& world, int width, int height) {

@@ -132,6 +132,7 @@ private:
     void drawSprite(const SpriteItem& s);
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
+    void drawTextField(const UiElement& e, uint64_t frame);
     void uploadInstances(const std::vector<size_t>& order, size_t from, size_t to);
     void trackWakes(World& world);
 

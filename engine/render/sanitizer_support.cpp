@@ -4,10 +4,6 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <initializer_list>
-
-#include <cstring>
-
 // Memory the system's graphics and font libraries keep for the life of the process; our own code is
 // never listed here.
 extern "C" const char* __lsan_default_suppressions() {
@@ -27,22 +23,18 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libwayland\n";
 }
 
+// The leak checker's record of dynamic thread-local blocks goes wrong with the drivers' thread-local
+// storage on this C library (the checker then crashes while scanning at exit). Without the record those
+// blocks are still found, as the ordinary heap blocks they are.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace eng {
-
-namespace {
-
-bool isGraphicsLibrary(const char* path) {
-    for (const char* part : {"libGLX", "libEGL", "libGL.so", "libgallium", "_dri.so", "libLLVM", "libglapi"})
-        if (std::strstr(path, part)) return true;
-    return false;
-}
-
-} // namespace
 
 void pinGraphicsDrivers() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name && isGraphicsLibrary(info->dlpi_name))
+            // Every library loaded by now: the driver pulls in a long tail (xcb, drm, LLVM and theirs).
+            if (info->dlpi_name && *info->dlpi_name)
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // stays mapped until exit
             return 0;
         },

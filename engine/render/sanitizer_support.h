@@ -1,8 +1,9 @@
 #pragma once
 // Leak checking with GL drivers loaded. The drivers (Mesa, LLVM) keep memory in their own globals for
 // the life of the process and SDL unloads them when video shuts down, which LeakSanitizer then reports
-// as leaks in unnamed code. In sanitizer builds the loaded driver libraries are pinned so they stay
-// mapped, and what they hold on purpose is suppressed by library name; elsewhere this does nothing.
+// as leaks in unnamed code. In sanitizer builds every library loaded by then is pinned so it stays
+// mapped (what it holds stays reachable), and what the drivers hold on purpose is suppressed by
+// library name; elsewhere this does nothing.
 
 namespace eng {
 

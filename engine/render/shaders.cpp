@@ -196,11 +196,17 @@ void main() {
         float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
         foam = max(foam, band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n));
     }
-    // Wakes: a foaming V behind each moving hull, widening and fading astern.
+    // Hulls: a soft shadow on the water away from the sun, and behind a moving one a foaming V that
+    // widens and fades astern.
+    float shade = 0.0;
     for (int i = 0; i < 16; ++i) {
         if (i >= uWakeCount) break;
         vec2 rel = vWorld.xz - uWakes[i].xy;
         vec2 fwd = uWakeDirs[i].xy;
+        vec2 srel = rel + normalize(uSunDir.xz + vec2(0.0001)) * 0.9;
+        float sa = dot(srel, fwd) / max(uWakes[i].z, 0.1);
+        float ss = dot(srel, vec2(fwd.y, -fwd.x)) / max(uWakeDirs[i].z * 0.65, 0.1);
+        shade = max(shade, (1.0 - smoothstep(0.55, 1.35, sa * sa + ss * ss)) * 0.3);
         float along = -dot(rel, fwd) - uWakes[i].z * 0.35;
         float side = abs(dot(rel, vec2(fwd.y, -fwd.x)));
         float len = 4.0 + uWakes[i].z * 2.2;
@@ -214,13 +220,14 @@ void main() {
             foam = max(foam, max(v, hullFoam * n) * fade);
         }
     }
+    c *= 1.0 - shade;
     c = mix(c, vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor), clamp(foam, 0.0, 1.0) * 0.85);
     // Outside the closing zone the sea darkens to a warning red.
     if (uZone.z > 0.0) {
         float dz = length(vWorld.xz - uZone.xy) - uZone.z;
         float outside = smoothstep(-0.5, 2.5, dz);
         float lum = dot(c, vec3(0.3, 0.59, 0.11));
-        c = mix(c, vec3(0.85, 0.2, 0.14) * (0.45 + 0.8 * lum), outside * 0.42);
+        c = mix(c, vec3(0.8, 0.12, 0.08) * (0.5 + 0.7 * lum), outside * 0.62) * (1.0 - 0.1 * outside);
     }
     c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
     fragColor = vec4(c, 1.0);

@@ -70,7 +70,8 @@ void UiLayout::visit(GameObject& g, glm::vec2 parentMin, glm::vec2 parentMax, gl
     if (Image* im = g.getComponent<Image>(); im && im->enabled()) e.image = im;
     if (Label* lb = g.getComponent<Label>(); lb && lb->enabled()) e.label = lb;
     if (Button* bt = g.getComponent<Button>(); bt && bt->enabled()) e.button = bt;
-    if (e.image || e.label || e.button) elements_.push_back(e);
+    if (InputField* in = g.getComponent<InputField>(); in && in->enabled()) e.input = in;
+    if (e.image || e.label || e.button || e.input) elements_.push_back(e);
     for (const ObjectRef& child : t.children())
         if (GameObject* c = child.get()) visit(*c, mn, mx, own, e.scale, canvas, depth + 1);
 }
@@ -78,7 +79,7 @@ void UiLayout::visit(GameObject& g, glm::vec2 parentMin, glm::vec2 parentMax, gl
 const UiElement* UiLayout::hit(glm::vec2 p) const {
     for (size_t i = elements_.size(); i-- > 0;) {
         const UiElement& e = elements_[i];
-        if ((e.image || e.button) && e.contains(p) && e.object.alive()) return &e;
+        if ((e.image || e.button || e.input) && e.contains(p) && e.object.alive()) return &e;
     }
     return nullptr;
 }
@@ -89,6 +90,16 @@ Button* UiLayout::buttonAt(glm::vec2 p) const {
     for (GameObject* g = e->object.get(); g; g = g->transform().parent().get()) {
         if (g->getComponent<Canvas>()) break;
         if (Button* b = g->getComponent<Button>(); b && b->enabled()) return b;
+    }
+    return nullptr;
+}
+
+InputField* UiLayout::inputAt(glm::vec2 p) const {
+    const UiElement* e = hit(p);
+    if (!e) return nullptr;
+    for (GameObject* g = e->object.get(); g; g = g->transform().parent().get()) {
+        if (g->getComponent<Canvas>() || g->getComponent<Button>()) break;
+        if (InputField* f = g->getComponent<InputField>(); f && f->enabled()) return f;
     }
     return nullptr;
 }

@@ -18,6 +18,7 @@ class Canvas;
 class Image;
 class Label;
 class Button;
+class InputField;
 
 struct UiElement {
     ObjectRef object;          // the widget's object
@@ -29,6 +30,7 @@ struct UiElement {
     Image* image = nullptr;
     Label* label = nullptr;
     Button* button = nullptr;
+    InputField* input = nullptr;
 
     bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
@@ -43,11 +45,14 @@ public:
     void build(World& world, int width, int height);
     const std::vector<UiElement>& elements() const { return elements_; }
 
-    // The topmost element that catches the pointer at `p` (one with an image or a button); nullptr if none.
+    // The topmost element that catches the pointer at `p` (one with an image, a button or a text field);
+    // nullptr if none.
     const UiElement* hit(glm::vec2 p) const;
     // The button that a press at `p` lands on: the topmost catching element or the nearest ancestor of it
     // carrying a button. Nullptr when the pointer is over no button.
     Button* buttonAt(glm::vec2 p) const;
+    // The text field a press at `p` lands on, found the same way; nullptr when none.
+    InputField* inputAt(glm::vec2 p) const;
 
 private:
     void visit(GameObject& object, glm::vec2 parentMin, glm::vec2 parentMax, glm::vec2 scale, float unitScale,

@@ -1,7 +1,9 @@
 #pragma once
 // The mouse (or a finger) against the interface. A press that starts on a button belongs to that button
 // until it is released: it shows the button pressed while the pointer stays over it, presses the button
-// when released over it, and is never also the joystick's pointer. A press elsewhere is the joystick's.
+// when released over it, and is never also the joystick's pointer. A press on a text field gives it the
+// keyboard (the one that had it commits). A press elsewhere is the joystick's, and commits a text field
+// that was being typed into.
 #include "engine/core/handle.h"
 #include "engine/ui/widgets.h"
 
@@ -23,9 +25,16 @@ public:
     void cancel();
     bool capturing() const { return capturing_; }
 
+    // The text field being typed into, if any.
+    InputField* focused() const { return focused_.get(); }
+    // Gives the keyboard to `field` (nullptr: to nobody); the field that had it commits its text.
+    void focus(InputField* field);
+
 private:
-    CompRef<Button> held_;   // the button the press started on
-    bool capturing_ = false; // a press that started on a button is in progress
+    CompRef<Button> held_;        // the button the press started on
+    CompRef<InputField> field_;   // the text field the press started on
+    CompRef<InputField> focused_; // the text field receiving typed text
+    bool capturing_ = false;      // a press that started on a button or text field is in progress
 };
 
 } // namespace eng

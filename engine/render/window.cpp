@@ -4,6 +4,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sanitizer_support.h"
 #include "engine/render/screenshot.h"
+#include "engine/ui/widgets.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -64,6 +65,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         return nullptr;
     }
     pinGraphicsDrivers();
+    SDL_StopTextInput(); // on only while a text field has the keyboard
     SDL_GL_SetSwapInterval(1); // may be refused (Xvfb); then frames are paced by the loop's clock
     w->refreshSize();
     w->impl_->renderer = Renderer::create(error);
@@ -111,6 +113,7 @@ bool Window::pump(World& world) {
                 mouseHeld_ = false;
                 keysHeld_ = false;
                 pointer_.cancel();
+                pointer_.focus(nullptr); // leaving the window finishes the typing
                 world.input().releaseAll();
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 refreshSize();
@@ -136,7 +139,17 @@ bool Window::pump(World& world) {
                 mouseHeld_ = false;
             }
             break;
+        case SDL_TEXTINPUT:
+            if (InputField* f = pointer_.focused()) f->type(e.text.text);
+            break;
         case SDL_KEYDOWN:
+            if (InputField* f = pointer_.focused()) {
+                // While a text field has the keyboard, keys edit it instead of playing.
+                const SDL_Keycode k = e.key.keysym.sym;
+                if (k == SDLK_BACKSPACE) f->backspace();
+                else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) pointer_.focus(nullptr);
+                break;
+            }
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_SPACE) world.input().pressKey("space");
             else if (e.key.keysym.sym == SDLK_ESCAPE) world.input().pressKey("escape");
@@ -144,7 +157,14 @@ bool Window::pump(World& world) {
         default: break;
         }
     }
-    updateKeyboardAxes(world);
+    // Text entry follows the focus (on phones this raises the on-screen keyboard).
+    const bool typing = pointer_.focused() != nullptr;
+    if (typing != textInput_) {
+        if (typing) SDL_StartTextInput();
+        else SDL_StopTextInput();
+        textInput_ = typing;
+    }
+    if (!typing) updateKeyboardAxes(world);
     if (height_ > 0) world.setViewAspect(static_cast<float>(width_) / static_cast<float>(height_));
     return open;
 }

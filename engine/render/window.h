@@ -14,8 +14,8 @@ class Renderer;
 
 // The desktop window: SDL2 video with an OpenGL 3.3 core context (GL ES 3.0 when BROADSIDE_GLES=1),
 // the renderer, and the SDL event pump that feeds the world's input: the mouse presses interface
-// buttons or, anywhere else, is the pointer; WASD / arrows are the axes, space fires, Esc is "escape",
-// and focus loss releases everything.
+// buttons, gives text fields the keyboard or, anywhere else, is the pointer; WASD / arrows are the axes,
+// space fires, Esc is "escape", and focus loss releases everything.
 class Window {
 public:
     // Nullptr with `error` set when there is no display, no usable GL or the renderer cannot start.
@@ -52,6 +52,7 @@ private:
     int height_ = 0;
     bool mouseHeld_ = false;     // primary button down inside the window, not on a button
     bool keysHeld_ = false;      // a movement key is down (counts as the pointer held)
+    bool textInput_ = false;     // SDL text input is on (a text field has the keyboard)
     UiLayout layout_;            // laid out afresh for each press, so it matches the world at that moment
     UiPointer pointer_;          // presses that started on a button
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -193,6 +194,49 @@ TEST_F(HudWindow, NonInteractableButtonTakesThePressButDoesNothing) {
     mouse(SDL_MOUSEBUTTONUP, c.x, c.y);
     window->pump(world());
     EXPECT_THAT(target->calls, IsEmpty());
+}
+
+TEST_F(HudWindow, ClickedTextFieldTakesTypingAndCommitsOnEnter) {
+    auto* field = bst::at<eng::InputField>(world().find("Name"));
+    ASSERT_TRUE(field);
+    const glm::vec2 c = centreOf("Name");
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    mouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+    window->pump(world());
+    EXPECT_TRUE(field->focused);
+    EXPECT_FALSE(world().input().pointerHeld()) << "a press on a text field does not steer";
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof(text.text.text), "%s", "Blackbeard!");
+    SDL_PushEvent(&text);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&key);
+    window->pump(world());
+    EXPECT_EQ(field->text, "Blackbe") << "eight characters at most, then one rubbed out";
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    window->pump(world());
+    EXPECT_FALSE(field->focused);
+    EXPECT_THAT(target->calls, ElementsAre("Say(Blackbe)"));
+    frame(); // and it draws
+}
+
+TEST_F(HudWindow, PressingElsewhereCommitsTheTextField) {
+    auto* field = bst::at<eng::InputField>(world().find("Name"));
+    ASSERT_TRUE(field);
+    const glm::vec2 c = centreOf("Name");
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    mouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+    window->pump(world());
+    ASSERT_TRUE(field->focused);
+    field->type("Anne");
+    mouse(SDL_MOUSEBUTTONDOWN, static_cast<float>(window->width()) * 0.5f, static_cast<float>(window->height()) * 0.5f);
+    window->pump(world());
+    EXPECT_FALSE(field->focused);
+    EXPECT_THAT(target->calls, ElementsAre("Say(Anne)"));
+    EXPECT_TRUE(world().input().pointerHeld()) << "and that press steers as usual";
 }
 
 TEST_F(HudWindow, LabelTextIsDrawnWhereItsRectIs) {
