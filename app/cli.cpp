@@ -78,6 +78,7 @@ int runWindow(Session& s, std::unique_ptr<eng::Window> window) {
         last = now;
         if (dt > 0.25f) dt = 0.25f; // a stall (window dragged, debugger) is not replayed as game time
         s.world().frame(dt);
+        if (mixer) mixer->setGlobalVolume(s.world().audio().globalVolume);
         window->present(s.world());
     }
     s.world().audio().sink = nullptr;

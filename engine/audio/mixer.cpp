@@ -34,6 +34,7 @@ std::unique_ptr<Mixer> Mixer::open(std::string* error) {
     const int voices = Mix_AllocateChannels(kVoices);
     m->channelOwner_.assign(static_cast<size_t>(std::max(voices, 0)), 0);
     m->channelChunk_.assign(static_cast<size_t>(std::max(voices, 0)), nullptr);
+    m->channelBase_.assign(static_cast<size_t>(std::max(voices, 0)), 0.f);
     m->clips_.reserve(clipNames().size()); // the chunks point into the vectors: no reallocation later
     for (std::string_view name : clipNames()) {
         Clip c;
@@ -75,6 +76,8 @@ void Mixer::play(const std::string& clip, float volume, bool loop, uint64_t sour
     Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
     channelOwner_[static_cast<size_t>(channel)] = sourceUid;
     channelChunk_[static_cast<size_t>(channel)] = it->chunk;
+    // A sound started while muted stays silent: its own volume cannot be told from the zero.
+    channelBase_[static_cast<size_t>(channel)] = global_ > 0.f ? std::clamp(volume / global_, 0.f, 1.f) : 0.f;
     ++started_;
 }
 
@@ -89,5 +92,21 @@ void Mixer::stop(uint64_t sourceUid) {
 }
 
 int Mixer::playing() const { return deviceOpen_ ? Mix_Playing(-1) : 0; }
+
+void Mixer::setGlobalVolume(float volume) {
+    const float g = std::clamp(volume, 0.f, 1.f);
+    if (g == global_) return;
+    global_ = g;
+    for (size_t ch = 0; ch < channelBase_.size(); ++ch) {
+        const int c = static_cast<int>(ch);
+        if (Mix_Playing(c) && Mix_GetChunk(c) == channelChunk_[ch])
+            Mix_Volume(c, static_cast<int>(std::lround(channelBase_[ch] * g * MIX_MAX_VOLUME)));
+    }
+}
+
+int Mixer::channelVolume(int channel) const {
+    if (!deviceOpen_ || channel < 0 || static_cast<size_t>(channel) >= channelOwner_.size()) return 0;
+    return Mix_Volume(channel, -1);
+}
 
 } // namespace eng

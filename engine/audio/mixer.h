@@ -23,6 +23,10 @@ public:
 
     void play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) override;
     void stop(uint64_t sourceUid) override;
+    // Follows the world's global volume (called every frame; acts on a change): sounds already playing,
+    // looping ones above all, get louder or quieter with it. Plays arrive with it already applied.
+    void setGlobalVolume(float volume);
+    int channelVolume(int channel) const; // 0..128 as SDL_mixer has it (tests)
 
     size_t clipCount() const { return clips_.size(); }
     bool hasClip(const std::string& name) const;
@@ -40,6 +44,8 @@ private:
     std::vector<Clip> clips_;
     std::vector<uint64_t> channelOwner_;   // source uid per channel (0 = none)
     std::vector<Mix_Chunk*> channelChunk_; // what was started on each channel
+    std::vector<float> channelBase_;       // each channel's source volume before the global volume
+    float global_ = 1.f;                   // global volume the plays were made at, 0..1
     bool audioStarted_ = false;            // SDL's audio subsystem is ours to quit
     bool deviceOpen_ = false;              // Mix_OpenAudioDevice succeeded
     uint64_t started_ = 0;

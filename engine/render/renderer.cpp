@@ -301,8 +301,13 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             }
             const float scale = maxAxisScale(m);
             const float radius = std::max(r->boundsRadius, gm->radius) * scale;
-            if (r->mesh == "island" && islands_.size() < kMaxIslands)
-                islands_.emplace_back(centre.x, centre.z, glm::length(glm::vec3(m[0])), 0.f);
+            if (r->mesh == "island") {
+                // Only islands whose surf can be on screen go to the sea shader: every fragment loops over them.
+                const float reach = glm::length(glm::vec3(m[0]));
+                if (islands_.size() < kMaxIslands && view_.camera &&
+                    view_.camera->sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f, view_.aspect))
+                    islands_.emplace_back(centre.x, centre.z, reach, 0.f);
+            }
             else if (r->mesh == "zoneWall")
                 zone_ = glm::vec3(centre.x, centre.z, glm::length(glm::vec3(m[0])));
             else if (const int hull = hullNumber(r->mesh); hull >= 0 && centre.y > -1.5f) {

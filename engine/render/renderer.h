@@ -57,61 +57,61 @@ public:
 
 private:
     struct GpuMesh {
-        GLuint vao = 0;
-        GLuint vbo = 0;
-        GLuint ibo = 0;
-        GLsizei indexCount = 0;
+        GLuint vao = 0;            // vertex layout, with the instance attributes
+        GLuint vbo = 0;            // vertices
+        GLuint ibo = 0;            // triangle indices
+        GLsizei indexCount = 0;    // indices to draw
         float radius = 0.f;        // mesh-local bounding radius
-        bool doubleSided = false;
+        bool doubleSided = false;  // thin sheets, lit on the side facing the eye
         bool sea = false;          // the sea is drawn by its own pass
     };
     struct Instance { // as the shader reads it: 31 floats
-        float model[16];
-        float normal[9];
-        float color[4];
+        float model[16];   // mesh to world, column major
+        float normal[9];   // inverse transpose of the model's 3x3, for normals
+        float color[4];    // renderer colour, rgba 0..1
         float material[2]; // metallic, glossiness
     };
     struct MeshItem {
-        const GpuMesh* mesh = nullptr;
-        glm::mat4 model{1.f};
-        Color color{1.f};
-        float metallic = 0.f;
-        float glossiness = 0.f;
+        const GpuMesh* mesh = nullptr; // what to draw
+        glm::mat4 model{1.f};          // mesh to world
+        Color color{1.f};              // the renderer's colour
+        float metallic = 0.f;          // "_Metallic", 0..1
+        float glossiness = 0.f;        // "_Glossiness", 0..1
     };
     enum class Kind { Mesh, Sprite, Text };
     struct Blended { // one transparent thing
-        Kind kind = Kind::Mesh;
-        size_t index = 0;       // into meshItems_, sprites_ or texts_
-        int sortingOrder = 0;
+        Kind kind = Kind::Mesh; // which list `index` points into
+        size_t index = 0;       // into meshItems_, spriteItems_ or textItems_
+        int sortingOrder = 0;   // higher draws later
         float depth = 0.f;      // distance from the camera
         uint64_t order = 0;     // stable tie-break (gathering order)
     };
     struct SpriteItem {
-        const SpriteRenderer* sprite = nullptr;
-        glm::mat4 model{1.f};
+        const SpriteRenderer* sprite = nullptr; // valid for the frame being drawn
+        glm::mat4 model{1.f};                   // object to world
     };
     struct TextItem {
-        const TextMesh* text = nullptr;
-        glm::mat4 model{1.f};
+        const TextMesh* text = nullptr; // valid for the frame being drawn
+        glm::mat4 model{1.f};           // object to world
     };
     struct View {
-        glm::mat4 view{1.f};
-        glm::mat4 proj{1.f};
-        glm::mat4 viewProj{1.f};
-        glm::vec3 position{0.f};
-        glm::vec3 forward{0.f, 0.f, 1.f};
-        const Camera* camera = nullptr;
-        float aspect = 1.f;
+        glm::mat4 view{1.f};              // world to GL eye space
+        glm::mat4 proj{1.f};              // eye to clip space
+        glm::mat4 viewProj{1.f};          // world to clip space
+        glm::vec3 position{0.f};          // the eye, world
+        glm::vec3 forward{0.f, 0.f, 1.f}; // the look direction, world
+        const Camera* camera = nullptr;   // the main camera; null: nothing 3D is drawn
+        float aspect = 1.f;               // width / height
     };
     struct Environment { // light and air of the scene, derived from the camera's background
-        glm::vec3 background{0.3f, 0.5f, 0.7f};
-        glm::vec3 horizon{0.7f};
-        glm::vec3 zenith{0.5f};
-        glm::vec3 sunDir{0.f, 1.f, 0.f};
-        glm::vec3 sunColor{1.f};
-        glm::vec3 skyAmbient{0.5f};
-        glm::vec3 groundAmbient{0.2f};
-        glm::vec2 fog{200.f, 600.f};
+        glm::vec3 background{0.3f, 0.5f, 0.7f}; // the camera's background colour
+        glm::vec3 horizon{0.7f};                // sky and fog at the horizon
+        glm::vec3 zenith{0.5f};                 // sky overhead
+        glm::vec3 sunDir{0.f, 1.f, 0.f};        // towards the sun, unit
+        glm::vec3 sunColor{1.f};                // sunlight, linear rgb
+        glm::vec3 skyAmbient{0.5f};             // light from above
+        glm::vec3 groundAmbient{0.2f};          // light from below
+        glm::vec2 fog{200.f, 600.f};            // fog starts, and is complete, at these distances
         float storm = 0.f; // 0 fair .. 1 stormy: rougher sea, more whitecaps
     };
 
@@ -138,13 +138,13 @@ private:
 
     Log* log_ = nullptr;                       // the world's, during draw(): content errors go there
     bool desktop_ = true;                      // desktop GL (else GL ES)
-    std::unique_ptr<GlProgram> meshProgram_;
-    std::unique_ptr<GlProgram> seaProgram_;
-    std::unique_ptr<GlProgram> skyProgram_;
-    std::unique_ptr<GlProgram> quadProgram_;
-    std::unique_ptr<GlProgram> uiProgram_;
-    std::unique_ptr<TextRasterizer> rasterizer_;
-    std::unique_ptr<TextCache> textCache_;
+    std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
+    std::unique_ptr<GlProgram> seaProgram_;    // the sea
+    std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
+    std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
+    std::unique_ptr<GlProgram> uiProgram_;     // the interface
+    std::unique_ptr<TextRasterizer> rasterizer_; // fonts
+    std::unique_ptr<TextCache> textCache_;     // text textures by owner
 
     struct StringHash {
         using is_transparent = void;
@@ -159,19 +159,19 @@ private:
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
 
-    View view_;
-    Environment env_;
-    Stats stats_;
-    UiLayout layout_;
+    View view_;                                // this frame's camera
+    Environment env_;                          // this frame's light
+    Stats stats_;                              // of the last frame
+    UiLayout layout_;                          // the interface as last drawn
     std::vector<MeshItem> meshItems_;          // this frame's visible meshes
     std::vector<size_t> opaque_;               // indices into meshItems_, sorted by mesh
-    std::vector<SpriteItem> spriteItems_;
-    std::vector<TextItem> textItems_;
-    std::vector<Blended> blended_;
+    std::vector<SpriteItem> spriteItems_;      // this frame's sprites
+    std::vector<TextItem> textItems_;          // this frame's text meshes
+    std::vector<Blended> blended_;             // everything transparent, in drawing order once sorted
     std::vector<Instance> instances_;          // staging for uploads
     const GpuMesh* seaMesh_ = nullptr;         // the sea renderer's mesh, when the scene has one
-    Color seaColor_{0.2f, 0.4f, 0.6f, 1.f};
-    float seaLevel_ = 0.f;
+    Color seaColor_{0.2f, 0.4f, 0.6f, 1.f};    // the sea renderer's colour
+    float seaLevel_ = 0.f;                     // height of the sea object, world units
     std::vector<glm::vec4> islands_;           // x, z, radius (surf)
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)
     struct Wake {
@@ -179,7 +179,7 @@ private:
         glm::vec3 position{0.f};     // world
         glm::vec2 forward{0.f, 1.f}; // the bow's direction on the water
         float halfLength = 2.5f;     // world units
-        float beam = 1.6f;
+        float beam = 1.6f;           // world units
     };
     struct HullTrack {
         glm::vec3 position{0.f}; // world position when last seen
@@ -190,7 +190,7 @@ private:
     std::vector<glm::vec4> wakePos_, wakeDir_; // uniforms: x, z, half length, strength / dir x, z, beam
     std::unordered_map<uint64_t, HullTrack> hullTracks_; // by mesh renderer uid
     double lastTime_ = -1.0;                   // world seconds at the last frame
-    uint64_t gatherOrder_ = 0;
+    uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
 };
 
 } // namespace eng

@@ -16,30 +16,38 @@ namespace eng::shaders {
     "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - exp(-over / 0.22));\n"                   \
     "}\n"
 
-// Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds).
+// Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds). The
+// wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed; five
+// waves are what a software renderer can afford at every pixel.
 #define BROADSIDE_WAVES                                                                            \
-    "float seaWaves(vec2 p, float t, int count, out vec2 grad) {\n"                                \
-    "    vec2 dirs[7];\n"                                                                          \
-    "    dirs[0] = vec2(0.96, 0.28); dirs[1] = vec2(-0.37, 0.93); dirs[2] = vec2(0.75, -0.66);\n"   \
-    "    dirs[3] = vec2(-0.98, -0.2); dirs[4] = vec2(0.21, 0.98); dirs[5] = vec2(0.6, 0.8);\n"     \
-    "    dirs[6] = vec2(-0.8, 0.6);\n"                                                             \
-    "    float lens[7];\n"                                                                         \
-    "    lens[0] = 15.0; lens[1] = 9.5; lens[2] = 6.3; lens[3] = 4.1; lens[4] = 2.7;\n"            \
-    "    lens[5] = 1.7; lens[6] = 1.15;\n"                                                         \
-    "    float amps[7];\n"                                                                         \
-    "    amps[0] = 0.1; amps[1] = 0.065; amps[2] = 0.042; amps[3] = 0.026; amps[4] = 0.016;\n"     \
-    "    amps[5] = 0.009; amps[6] = 0.006;\n"                                                      \
-    "    float h = 0.0;\n"                                                                         \
-    "    grad = vec2(0.0);\n"                                                                      \
-    "    for (int i = 0; i < 7; ++i) {\n"                                                          \
-    "        if (i >= count) break;\n"                                                             \
-    "        float k = 6.2831853 / lens[i];\n"                                                     \
-    "        float w = sqrt(9.8 * k) * 0.55;\n"                                                    \
-    "        float ph = k * dot(dirs[i], p) + w * t + float(i) * 1.7;\n"                           \
-    "        h += amps[i] * sin(ph);\n"                                                            \
-    "        grad += amps[i] * k * cos(ph) * dirs[i];\n"                                           \
-    "    }\n"                                                                                      \
-    "    return h;\n"                                                                              \
+    "void addWave(vec2 p, float t, vec2 d, float k, float w, float a, float p0, inout float h, inout vec2 g) {\n" \
+    "    float ph = k * dot(d, p) + w * t + p0;\n"                                               \
+    "    h += a * sin(ph);\n"                                                                     \
+    "    g += (a * k * cos(ph)) * d;\n"                                                           \
+    "}\n"                                                                                         \
+    "float seaWaves(vec2 p, float t, out vec2 grad) {\n"                                          \
+    "    float h = 0.0;\n"                                                                        \
+    "    grad = vec2(0.0);\n"                                                                     \
+    "    addWave(p, t, vec2(0.96, 0.28), 0.41888, 1.1144, 0.1, 0.0, h, grad);\n"                  \
+    "    addWave(p, t, vec2(-0.37, 0.93), 0.66139, 1.4003, 0.065, 1.7, h, grad);\n"               \
+    "    addWave(p, t, vec2(0.75, -0.66), 0.99733, 1.7195, 0.042, 3.4, h, grad);\n"               \
+    "    addWave(p, t, vec2(-0.98, -0.2), 1.53248, 2.1314, 0.026, 5.1, h, grad);\n"               \
+    "    addWave(p, t, vec2(0.21, 0.98), 2.32711, 2.6265, 0.02, 6.8, h, grad);\n"                 \
+    "    return h;\n"                                                                             \
+    "}\n"
+
+// Smooth value noise in [0, 1].
+#define BROADSIDE_NOISE                                                                            \
+    "float hash(vec2 p) {\n"                                                                      \
+    "    vec3 p3 = fract(vec3(p.xyx) * 0.1031);\n"                                                \
+    "    p3 += dot(p3, p3.yzx + 33.33);\n"                                                        \
+    "    return fract((p3.x + p3.y) * p3.z);\n"                                                   \
+    "}\n"                                                                                         \
+    "float noise(vec2 p) {\n"                                                                     \
+    "    vec2 i = floor(p);\n"                                                                    \
+    "    vec2 f = fract(p);\n"                                                                    \
+    "    vec2 u = f * f * (3.0 - 2.0 * f);\n"                                                     \
+    "    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);\n" \
     "}\n"
 
 const char* const kMeshVertex = R"(
@@ -107,7 +115,7 @@ void main() {
 }
 )";
 
-const char* const kSeaVertex = BROADSIDE_WAVES R"(
+const char* const kSeaVertex = BROADSIDE_WAVES BROADSIDE_NOISE R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uViewProj;
 uniform vec3 uCenter;
@@ -115,10 +123,14 @@ uniform float uRadius;
 uniform float uTime;
 uniform float uLevel;
 out vec3 vWorld;
+out vec2 vPatches; // broad light and dark patches; where whitecaps may show
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
     vec2 g;
-    float h = seaWaves(xz, uTime, 5, g);
+    float h = seaWaves(xz, uTime, g);
+    // Slow, large-scale noise is smooth enough to work out per vertex.
+    vPatches.x = noise(xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(xz * 0.08) * 0.3;
+    vPatches.y = smoothstep(0.4, 0.9, noise(xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
     float fade = 1.0 - smoothstep(0.05, 0.5, length(aPos.xz));
     // The vertices only swell a little (overlays on the water float 0.1 above it); the fragment
     // shader gives the waves their look.
@@ -127,7 +139,7 @@ void main() {
 }
 )";
 
-const char* const kSeaFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_WAVES R"(
+const char* const kSeaFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_WAVES BROADSIDE_NOISE R"(
 uniform vec3 uSeaColor;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
@@ -141,28 +153,17 @@ uniform int uWakeCount;
 uniform vec3 uZone;
 uniform float uStorm;
 in vec3 vWorld;
+in vec2 vPatches;
 layout(location = 0) out vec4 fragColor;
 
-float hash(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
 
 void main() {
     vec3 toEye = uCamPos - vWorld;
     float dist = length(toEye);
     vec3 V = toEye / max(dist, 0.0001);
-    // Fine waves fade out with distance so the far sea does not shimmer.
-    int detail = dist < 120.0 ? 7 : 5;
     vec2 g;
-    float h = seaWaves(vWorld.xz, uTime, detail, g);
+    float h = seaWaves(vWorld.xz, uTime, g);
+    // The waves' relief fades with distance so the far sea does not shimmer.
     float far = smoothstep(80.0, 400.0, dist);
     g *= (0.55 + 0.5 * uStorm) * (1.0 - 0.7 * far);
     vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
@@ -171,7 +172,7 @@ void main() {
     vec3 R = reflect(-V, N);
     vec3 sky = mix(uHorizon, uZenith, clamp(R.y * 1.4, 0.0, 1.0));
     // Broad, slow patches of deeper and lighter water, then the waves' own light and shade.
-    float patches = noise(vWorld.xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(vWorld.xz * 0.08) * 0.3;
+    float patches = vPatches.x;
     float crest = clamp(h * 2.5 + 0.5, 0.0, 1.0);
     vec3 deep = uSeaColor * 0.8;
     vec3 shallow = uSeaColor * 1.1 + vec3(0.0, 0.04, 0.035);
@@ -183,7 +184,7 @@ void main() {
     c += uSunColor * pow(max(dot(R, uSunDir), 0.0), 30.0) * 0.04;
 
     // Whitecaps along the wave crests, broken up by a slow mask: many in a storm, hardly any on a fair day.
-    float mask = smoothstep(0.4, 0.9, noise(vWorld.xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
+    float mask = vPatches.y;
     float caps = smoothstep(0.72 - 0.12 * uStorm, 0.97, crest) * mask;
     float foam = caps * (0.04 + 0.45 * uStorm);
     // Surf round the islands.

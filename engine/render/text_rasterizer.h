@@ -46,7 +46,7 @@ private:
     struct Run {
         std::string utf8; // in logical order
         bool rtl = false; // shaped right to left
-        bool arabic = false;
+        bool arabic = false; // holds Arabic letters: shaped with the Arabic script (and font)
     };
     bool renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out);
     void splitRuns(std::string_view line, std::vector<Run>& runs) const;

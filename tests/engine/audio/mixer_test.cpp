@@ -6,6 +6,7 @@
 #include "tests/engine/core/test_world.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -121,6 +122,33 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     EXPECT_EQ(mixer->playing(), 1) << "the looping bell is halted, the cannon plays on";
     mixer->play("trumpet", 1.f, false, 13);
     EXPECT_EQ(mixer->dropped(), 1u) << "an unknown clip is refused quietly";
+}
+
+TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::string error;
+    auto mixer = eng::Mixer::open(&error);
+    ASSERT_TRUE(mixer) << error;
+    mixer->play("bell", 0.5f, true, 21); // a looping sound at half volume (global volume 1)
+    ASSERT_EQ(mixer->playing(), 1);
+    int channel = -1;
+    for (int c = 0; c < 32 && channel < 0; ++c)
+        if (mixer->channelVolume(c) == 64) channel = c;
+    ASSERT_GE(channel, 0);
+    mixer->setGlobalVolume(0.f); // the sound switch off
+    EXPECT_EQ(mixer->channelVolume(channel), 0);
+    mixer->setGlobalVolume(1.f); // and on again: the loop is heard at its own volume
+    EXPECT_EQ(mixer->channelVolume(channel), 64);
+    mixer->setGlobalVolume(0.f);
+    mixer->play("cannon", 0.f, false, 22); // what is started while muted stays silent
+    mixer->setGlobalVolume(1.f);
+    int others = 0;
+    for (int c = 0; c < 32; ++c) {
+        if (c == channel || !Mix_Playing(c)) continue;
+        ++others;
+        EXPECT_EQ(mixer->channelVolume(c), 0) << "channel " << c;
+    }
+    EXPECT_EQ(others, 1);
 }
 
 TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {

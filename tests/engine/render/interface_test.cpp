@@ -239,6 +239,30 @@ TEST_F(HudWindow, PressingElsewhereCommitsTheTextField) {
     EXPECT_TRUE(world().input().pointerHeld()) << "and that press steers as usual";
 }
 
+TEST_F(HudWindow, FillAmountShowsThePartOfTheImageItSays) {
+    frame();
+    const int w = window->width();
+    const eng::UiElement bar = rectOf("Bar", w, window->height());
+    const int y = static_cast<int>(0.5f * (bar.min.y + bar.max.y));
+    auto at = [&](float fx, int yy) { return gfx::pixel(rgba, w, static_cast<int>(bar.min.x + fx * (bar.max.x - bar.min.x)), yy); };
+    EXPECT_GT(at(0.25f, y).z, 200) << "the filled left half";
+    EXPECT_LT(at(0.75f, y).z, 40) << "the empty right half";
+    // Radial: a quarter, clockwise from the top, is the upper right quadrant.
+    const eng::UiElement dial = rectOf("Dial", w, window->height());
+    const glm::vec2 c = 0.5f * (dial.min + dial.max);
+    const float r = 0.3f * (dial.max.x - dial.min.x);
+    const glm::ivec3 upperRight = gfx::pixel(rgba, w, static_cast<int>(c.x + r), static_cast<int>(c.y + r));
+    const glm::ivec3 lowerLeft = gfx::pixel(rgba, w, static_cast<int>(c.x - r), static_cast<int>(c.y - r));
+    const glm::ivec3 upperLeft = gfx::pixel(rgba, w, static_cast<int>(c.x - r), static_cast<int>(c.y + r));
+    EXPECT_GT(upperRight.x + upperRight.y, 400);
+    EXPECT_LT(lowerLeft.x + lowerLeft.y, 150) << "only the dim sky behind";
+    EXPECT_LT(upperLeft.x + upperLeft.y, 150);
+    // An empty fill draws nothing at all.
+    bst::at<eng::Image>(world().find("Bar"))->fillAmount = 0.f;
+    frame();
+    EXPECT_LT(at(0.1f, y).z, 40);
+}
+
 TEST_F(HudWindow, LabelTextIsDrawnWhereItsRectIs) {
     frame();
     const eng::UiElement title = rectOf("Title", window->width(), window->height());
