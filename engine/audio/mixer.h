@@ -37,19 +37,19 @@ public:
 private:
     Mixer() = default;
     struct Clip {
-        std::string name;
+        std::string name;           // as sources name it ("cannon")
         std::vector<int16_t> pcm;   // the chunk points into this; it never moves after start-up
-        Mix_Chunk* chunk = nullptr;
+        Mix_Chunk* chunk = nullptr; // SDL_mixer's view of pcm
     };
-    std::vector<Clip> clips_;
+    std::vector<Clip> clips_;              // every synthesised sound
     std::vector<uint64_t> channelOwner_;   // source uid per channel (0 = none)
     std::vector<Mix_Chunk*> channelChunk_; // what was started on each channel
     std::vector<float> channelBase_;       // each channel's source volume before the global volume
     float global_ = 1.f;                   // global volume the plays were made at, 0..1
     bool audioStarted_ = false;            // SDL's audio subsystem is ours to quit
     bool deviceOpen_ = false;              // Mix_OpenAudioDevice succeeded
-    uint64_t started_ = 0;
-    uint64_t dropped_ = 0;
+    uint64_t started_ = 0;                 // plays that got a channel
+    uint64_t dropped_ = 0;                 // plays refused
 };
 
 } // namespace eng

@@ -132,9 +132,10 @@ void main() {
     vPatches.x = noise(xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(xz * 0.08) * 0.3;
     vPatches.y = smoothstep(0.4, 0.9, noise(xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
     float fade = 1.0 - smoothstep(0.05, 0.5, length(aPos.xz));
-    // The vertices only swell a little (overlays on the water float 0.1 above it); the fragment
-    // shader gives the waves their look.
-    vWorld = vec3(xz.x, uLevel + 0.3 * h * fade, xz.y);
+    // The vertices only swell a little and stay just under the sea level, so marks laid on the water
+    // (range rings, the zone's edge, 0.05 up and more) are never cut by a crest; the fragment shader
+    // gives the waves their look.
+    vWorld = vec3(xz.x, uLevel - 0.06 + 0.2 * h * fade, xz.y);
     gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";

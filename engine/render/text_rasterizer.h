@@ -53,9 +53,9 @@ private:
     TTF_Font* font(bool bold, bool arabic, int pixelSize);
 
     std::string regularPath_;  // font files found through fontconfig
-    std::string boldPath_;
+    std::string boldPath_;     // "" = the regular font is emboldened
     std::string arabicPath_;   // "" = the regular font covers Arabic
-    TTF_Font* regular_ = nullptr;
+    TTF_Font* regular_ = nullptr; // open fonts, resized per request
     TTF_Font* bold_ = nullptr;
     TTF_Font* arabic_ = nullptr;
     bool ttfStarted_ = false;  // TTF_Init succeeded (TTF_Quit owed)
