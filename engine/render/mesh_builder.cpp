@@ -133,11 +133,12 @@ void MeshBuilder::tube(glm::vec3 from, glm::vec3 to, float r0, float r1, int seg
     }
 }
 
-void MeshBuilder::sphere(glm::vec3 c, glm::vec3 r, int rings, int segments) {
-    const int nr = std::max(rings, 2);
-    const int ns = std::max(segments, 3);
+// Rings of an ellipsoid from the top pole down to polar angle `span` (pi: the whole sphere, pi/2:
+// the upper half). Triangles that collapse onto a pole are left out.
+void MeshBuilder::ellipsoidBands(glm::vec3 c, glm::vec3 r, int nr, int ns, float span) {
+    const bool reachesBottom = span >= kPi;
     auto point = [&](int i, int k, glm::vec3& n) {
-        const float t = kPi * static_cast<float>(i) / static_cast<float>(nr); // 0 at the top
+        const float t = span * static_cast<float>(i) / static_cast<float>(nr); // 0 at the top
         const float a = 2.f * kPi * static_cast<float>(k) / static_cast<float>(ns);
         const glm::vec3 unit(std::sin(t) * std::sin(a), std::cos(t), std::sin(t) * std::cos(a));
         n = glm::normalize(unit / r);
@@ -148,7 +149,7 @@ void MeshBuilder::sphere(glm::vec3 c, glm::vec3 r, int rings, int segments) {
             glm::vec3 n[4];
             const glm::vec3 p[4] = {point(i, k, n[0]), point(i + 1, k, n[1]), point(i + 1, k + 1, n[2]),
                                     point(i, k + 1, n[3])};
-            if (i != nr - 1) {
+            if (!(reachesBottom && i == nr - 1)) {
                 const glm::vec3 ta[3] = {p[0], p[1], p[2]};
                 const glm::vec3 na[3] = {n[0], n[1], n[2]};
                 smoothTriangle(ta, na);
@@ -161,33 +162,20 @@ void MeshBuilder::sphere(glm::vec3 c, glm::vec3 r, int rings, int segments) {
         }
 }
 
+void MeshBuilder::sphere(glm::vec3 c, glm::vec3 r, int rings, int segments) {
+    ellipsoidBands(c, r, std::max(rings, 2), std::max(segments, 3), kPi);
+}
+
 void MeshBuilder::dome(glm::vec3 c, glm::vec3 r, int rings, int segments) {
     const int nr = std::max(rings, 1);
     const int ns = std::max(segments, 3);
-    auto point = [&](int i, int k, glm::vec3& n) {
-        const float t = 0.5f * kPi * static_cast<float>(i) / static_cast<float>(nr);
-        const float a = 2.f * kPi * static_cast<float>(k) / static_cast<float>(ns);
-        const glm::vec3 unit(std::sin(t) * std::sin(a), std::cos(t), std::sin(t) * std::cos(a));
-        n = glm::normalize(unit / r);
-        return c + unit * r;
-    };
-    for (int i = 0; i < nr; ++i)
-        for (int k = 0; k < ns; ++k) {
-            glm::vec3 n[4];
-            const glm::vec3 p[4] = {point(i, k, n[0]), point(i + 1, k, n[1]), point(i + 1, k + 1, n[2]),
-                                    point(i, k + 1, n[3])};
-            const glm::vec3 ta[3] = {p[0], p[1], p[2]};
-            const glm::vec3 na[3] = {n[0], n[1], n[2]};
-            smoothTriangle(ta, na);
-            if (i != 0) {
-                const glm::vec3 tb[3] = {p[0], p[2], p[3]};
-                const glm::vec3 nb[3] = {n[0], n[2], n[3]};
-                smoothTriangle(tb, nb);
-            }
-        }
+    ellipsoidBands(c, r, nr, ns, 0.5f * kPi);
+    // Flat bottom: a fan from the centre to the equator ring.
     for (int k = 0; k < ns; ++k) {
-        glm::vec3 n0, n1;
-        triangle(c, point(nr, k, n0), point(nr, k + 1, n1), {0, -1, 0});
+        const float a0 = 2.f * kPi * static_cast<float>(k) / static_cast<float>(ns);
+        const float a1 = 2.f * kPi * static_cast<float>(k + 1) / static_cast<float>(ns);
+        triangle(c, c + glm::vec3(std::sin(a0), 0.f, std::cos(a0)) * r, c + glm::vec3(std::sin(a1), 0.f, std::cos(a1)) * r,
+                 {0, -1, 0});
     }
 }
 

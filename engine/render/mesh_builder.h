@@ -71,6 +71,7 @@ public:
     MeshData finish(bool doubleSided);
 
 private:
+    void ellipsoidBands(glm::vec3 center, glm::vec3 radii, int rings, int segments, float span); // pole-down rings
     uint32_t add(glm::vec3 p, glm::vec3 n, const Paint& paint);
     glm::vec3 mapPoint(glm::vec3 p) const { return glm::vec3(transform_ * glm::vec4(p, 1.f)); }
     glm::vec3 mapNormal(glm::vec3 n) const;
