@@ -1,6 +1,7 @@
 #include "app/autopilot.h"
 
 #include "engine/core/world.h"
+#include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 
@@ -14,9 +15,45 @@ namespace {
 constexpr uint32_t kNotShipsLayer = ~(1u << 8); // islands and scenery; ships, shots and barrels are on 8
 constexpr float kZoneMargin = 0.82f;            // head back to the centre beyond this share of the zone radius
 
+// How restless the simulated player is, per frame of 1/60 s.
+constexpr float kWanderChance = 1.f / 240.f; // starts wandering about every 4 seconds
+constexpr float kCoastChance = 1.f / 600.f;  // lets go of the joystick about every 10 seconds
+constexpr float kFireChance = 1.f / 90.f;    // presses the fire button about every 1.5 seconds
+
+bool press(eng::World& world, const char* name) {
+    eng::GameObject* g = world.find(name).get();
+    auto* b = g ? g->getComponent<eng::Button>() : nullptr;
+    return b && b->press();
+}
+
 } // namespace
 
-void Autopilot::drive(eng::World& world) {
+void Autopilot::drive(eng::World& world) { steer(world, 0.f, true); }
+
+void Autopilot::drive(eng::World& world, std::mt19937& rng) {
+    perturb(world, rng);
+    const float dt = world.time().frame;
+    wanderTimer_ -= dt;
+    coastTimer_ -= dt;
+    steer(world, wanderTimer_ > 0.f ? wander_ : 0.f, coastTimer_ <= 0.f);
+}
+
+void Autopilot::perturb(eng::World& world, std::mt19937& rng) {
+    auto* gm = world.findComponent<game::GameManager>("GameManager");
+    eng::GameObject* ship = gm ? gm->Character.get() : nullptr;
+    if (!ship || !gm->GameScene) return;
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    if (const auto* c = ship->getComponent<game::Controll>(); c && !c->AutoAttack && press(world, "ButtonAuto"))
+        ++autoPresses_;
+    if (wanderTimer_ <= 0.f && u(rng) < kWanderChance) {
+        wander_ = (u(rng) < 0.5f ? -1.f : 1.f) * (20.f + 100.f * u(rng));
+        wanderTimer_ = 0.3f + 1.2f * u(rng);
+    }
+    if (coastTimer_ <= 0.f && u(rng) < kCoastChance) coastTimer_ = 0.2f + 0.6f * u(rng);
+    if (u(rng) < kFireChance && press(world, "ButtonFire")) ++firePresses_;
+}
+
+bool Autopilot::steer(eng::World& world, float offsetDegrees, bool hold) {
     eng::Input& in = world.input();
     auto* gm = world.findComponent<game::GameManager>("GameManager");
     eng::GameObject* ship = gm ? gm->Character.get() : nullptr;
@@ -24,7 +61,7 @@ void Autopilot::drive(eng::World& world) {
         in.setAxis("Horizontal", 0.f);
         in.setAxis("Vertical", 0.f);
         in.setPointerHeld(false);
-        return;
+        return false;
     }
     const glm::vec3 p = ship->transform().position();
     glm::vec3 goal{0.f};
@@ -56,11 +93,12 @@ void Autopilot::drive(eng::World& world) {
         steerBias_ = world.random().value() < 0.5f ? 70.f : -70.f;
         biasTimer_ = 1.2f;
     }
-    float heading = std::atan2(dir.x, dir.z);
+    float heading = std::atan2(dir.x, dir.z) + glm::radians(offsetDegrees);
     if (biasTimer_ > 0.f) heading += glm::radians(steerBias_);
-    in.setAxis("Horizontal", std::sin(heading));
-    in.setAxis("Vertical", std::cos(heading));
-    in.setPointerHeld(true);
+    in.setAxis("Horizontal", hold ? std::sin(heading) : 0.f);
+    in.setAxis("Vertical", hold ? std::cos(heading) : 0.f);
+    in.setPointerHeld(hold);
+    return true;
 }
 
 } // namespace app

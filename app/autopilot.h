@@ -1,4 +1,5 @@
 #pragma once
+#include <random>
 
 namespace eng {
 class World;
@@ -9,14 +10,32 @@ namespace app {
 // Plays the player's ship in headless simulations through the same joystick axes a person uses:
 // inside the zone it steers for the nearest rival or barrel, outside it heads for the centre, and it
 // feels ahead for islands the way a careful player would. Automatic fire does the shooting.
+//
+// Given a generator of its own, it also plays like a restless person: now and then it wanders off
+// its course for a moment, lets go of the joystick, or presses the fire button, and it switches
+// automatic fire on through the battle's AUTO button when it finds it off. The generator is the
+// simulation's, so the game's own random numbers stay the game's and a run replays exactly.
 class Autopilot {
 public:
     // Sets the axes and the pointer for this frame; releases them when there is no ship to sail.
     void drive(eng::World& world);
+    // The same, with the seeded perturbations above drawn from `rng`.
+    void drive(eng::World& world, std::mt19937& rng);
+
+    int64_t firePresses() const { return firePresses_; } // fire-button presses made so far
+    int64_t autoPresses() const { return autoPresses_; } // AUTO-button presses made so far
 
 private:
-    float steerBias_ = 0.f; // degrees added to the wanted heading while an island is ahead
-    float biasTimer_ = 0.f; // seconds the bias has left
+    bool steer(eng::World& world, float offsetDegrees, bool hold); // false: no ship to sail
+    void perturb(eng::World& world, std::mt19937& rng);
+
+    float steerBias_ = 0.f;   // degrees added to the wanted heading while an island is ahead
+    float biasTimer_ = 0.f;   // seconds the bias has left
+    float wander_ = 0.f;      // degrees off course while wandering
+    float wanderTimer_ = 0.f; // seconds of wandering left
+    float coastTimer_ = 0.f;  // seconds left with the joystick let go
+    int64_t firePresses_ = 0; // fire-button presses
+    int64_t autoPresses_ = 0; // AUTO-button presses
 };
 
 } // namespace app

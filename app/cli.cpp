@@ -1,15 +1,16 @@
 #include "app/cli.h"
 
+#include "app/bench_frames.h"
 #include "app/console.h"
 #include "app/session.h"
 #include "app/simulate.h"
-#include "engine/audio/mixer.h"
+#include "app/window_loop.h"
+#include "app/window_state.h"
 #include "engine/render/window.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -31,58 +32,27 @@ int runConsole(Session& s) {
 }
 
 // The window comes first, before the profile is touched or content read: without a display the one
-// thing to say is how to run headless.
-std::unique_ptr<eng::Window> openWindow() {
+// thing to say is how to run headless. A display whose graphics cannot start is a different fault,
+// and --headless is no answer to it.
+std::unique_ptr<eng::Window> openWindow(const eng::WindowOptions& options) {
     std::string error;
-    auto window = eng::Window::open("Broadside", 1280, 720, &error);
+    eng::WindowFailure failure = eng::WindowFailure::None;
+    auto window = eng::Window::open(options, &error, &failure);
     if (!window) {
         for (char& c : error)
             if (c == '\n' || c == '\r') c = ' '; // the advice stays one line
-        std::fprintf(stderr,
-                     "broadside: no display available (%s). To play without a window, run: broadside --headless "
-                     "--console\n",
-                     error.c_str());
+        if (failure == eng::WindowFailure::NoDisplay)
+            std::fprintf(stderr,
+                         "broadside: no display available (%s). To play without a window, run: broadside --headless "
+                         "--console\n",
+                         error.c_str());
+        else
+            std::fprintf(stderr,
+                         "broadside: a display is there, but the graphics cannot start (%s). The game needs OpenGL "
+                         "3.3, or OpenGL ES 3.0 with BROADSIDE_GLES=1; check the graphics driver.\n",
+                         error.c_str());
     }
     return window;
-}
-
-// Renders `frames` frames of 1/60 s with the game running, then saves the last one as a PNG.
-int runScreenshot(Session& s, eng::Window& window, const std::string& path, int64_t frames) {
-    for (int64_t i = 0; i < frames; ++i) {
-        window.pump(s.world());
-        s.world().frame(1.f / 60.f);
-        window.render(s.world());
-        if (i + 1 == frames) {
-            std::string error;
-            if (!window.screenshot(path, &error)) {
-                std::fprintf(stderr, "broadside: %s\n", error.c_str());
-                return 1;
-            }
-        }
-        window.swap();
-    }
-    return 0;
-}
-
-int runWindow(Session& s, std::unique_ptr<eng::Window> window) {
-    // Without a sound device the game plays on in silence.
-    std::string audioError;
-    std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(&audioError);
-    if (mixer) s.world().audio().sink = mixer.get();
-    else s.log().line("audio: " + audioError + "; playing without sound");
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (window->pump(s.world())) {
-        const auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (dt > 0.25f) dt = 0.25f; // a stall (window dragged, debugger) is not replayed as game time
-        s.world().frame(dt);
-        if (mixer) mixer->setGlobalVolume(s.world().audio().globalVolume);
-        window->present(s.world());
-    }
-    s.world().audio().sink = nullptr;
-    return 0;
 }
 
 } // namespace
@@ -106,6 +76,24 @@ int runBroadside(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to start in")->default_str("firstScene");
     std::string screenshot; // PNG to write after --frames frames in a window
     cli.add_option("--screenshot", screenshot, "Render --frames N frames (default 1) in a window, save the last as this PNG");
+    cli.set_version_flag("--version", std::string("broadside ") + BROADSIDE_VERSION, "Print the version and exit");
+    std::string windowed; // "WxH" from --windowed
+    auto* windowedOpt = cli.add_option("--windowed", windowed, "Open in a window of W x H (e.g. 1280x720)")
+                            ->check([](const std::string& s) {
+                                int w = 0, h = 0;
+                                return parseWindowSize(s, &w, &h);
+                            });
+    bool fullscreen = false; // --fullscreen
+    cli.add_flag("--fullscreen", fullscreen, "Open fullscreen (Alt+Enter or F11 toggles it while playing)")
+        ->excludes(windowedOpt);
+    int fpsCap = -1; // --fps-cap; -1 follows vsync
+    cli.add_option("--fps-cap", fpsCap, "Frames a second at most; 0 for no cap (default: the display's vsync)")
+        ->check(CLI::Range(0, 1000));
+    int64_t benchFrames = 0; // frames to time in a window, then print their figures as JSON
+    cli.add_option("--bench-frames", benchFrames,
+                   "Render N frames of the starting scene and of a plain reference scene, print the median and "
+                   "90th-percentile frame times (ms) as one JSON line, exit")
+        ->check(CLI::Range(int64_t{1}, int64_t{1'000'000}));
     cli.add_option("--analytics-file", o.analyticsFile,
                    "Append delivered analytics events to this JSON-lines file (default: analytics.jsonl beside the profile)");
     cli.add_option("--analytics-url", o.analyticsUrl, "Post analytics events as JSON batches to this HTTP endpoint");
@@ -127,12 +115,16 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: --console needs --headless\n");
         return 2;
     }
-    if (!screenshot.empty() && o.headless) {
-        std::fprintf(stderr, "broadside: --screenshot needs a window; leave out --headless\n");
+    if (o.headless && (!windowed.empty() || fullscreen || fpsCap >= 0)) {
+        std::fprintf(stderr, "broadside: --windowed, --fullscreen and --fps-cap need a window; leave out --headless\n");
+        return 2;
+    }
+    if ((!screenshot.empty() || benchFrames > 0) && o.headless) {
+        std::fprintf(stderr, "broadside: --screenshot and --bench-frames need a window; leave out --headless\n");
         return 2;
     }
     // A screenshot needs no screen: without a display it renders offscreen.
-    if (!screenshot.empty() && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+    if ((!screenshot.empty() || benchFrames > 0) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (o.headless && !o.console && o.frames < 0 && o.simulate < 0) {
         std::fprintf(stderr, "broadside: --headless needs --console, --frames N or --simulate N\n");
@@ -147,8 +139,22 @@ int runBroadside(int argc, char** argv) {
     }
 
     std::unique_ptr<eng::Window> window;
+    WindowPlan plan;
     if (!o.headless) {
-        window = openWindow();
+        if (!eng::Window::displayNamed()) {
+            // Said before anything is read or created, the data folder included.
+            std::fprintf(stderr, "broadside: no display available (DISPLAY is not set). To play without a window, "
+                                 "run: broadside --headless --console\n");
+            return 2;
+        }
+        WindowRequest request;
+        request.profile = o.profile;
+        request.windowed = windowed;
+        request.fullscreen = fullscreen;
+        request.fpsCap = fpsCap;
+        request.oneShot = !screenshot.empty() || benchFrames > 0;
+        plan = planWindow(request);
+        window = openWindow(plan.options);
         if (!window) return 2;
     }
 
@@ -158,6 +164,7 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: %s\n", error.c_str());
         return 1;
     }
+    if (!plan.stateNote.empty()) session->log().line(plan.stateNote);
     if (!session->world().loadSceneNow(o.scene, &error)) {
         std::fprintf(stderr, "broadside: cannot start: %s\n", error.c_str());
         return 1;
@@ -165,8 +172,13 @@ int runBroadside(int argc, char** argv) {
     if (o.console) return runConsole(*session);
     if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
+    if (benchFrames > 0) return runBenchFrames(*session, *window, benchFrames, std::cout);
     if (!screenshot.empty()) return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
-    return runWindow(*session, std::move(window));
+    WindowLoopOptions loop;
+    loop.fpsCap = fpsCap;
+    loop.statePath = plan.statePath;
+    loop.saved = plan.saved;
+    return runWindow(*session, *window, loop);
 }
 
 } // namespace app

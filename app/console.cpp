@@ -21,10 +21,6 @@ using eng::Json;
 
 namespace {
 
-// Most frames one `frames` or `wait` runs: 4.6 hours of game time, yet well under a minute even in a
-// full battle (~40 us a frame), so no single line can keep the driver waiting for ever.
-constexpr int64_t kMaxFramesPerCommand = 1'000'000;
-
 // Thrown only inside this file, to turn any fault in a command into an {"ok":false} answer.
 struct CommandError {
     std::string message;
@@ -311,7 +307,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         return w.sceneName();
     }
     if (cmd == "frames") {
-        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, kMaxFramesPerCommand);
+        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, maxFramesPerCommand_);
         std::string_view dtTok = nextToken(rest);
         expectEnd(rest);
         const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
@@ -320,7 +316,7 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
     }
     if (cmd == "wait") {
         const std::string scene = requireToken(rest, "scene name");
-        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, kMaxFramesPerCommand);
+        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, maxFramesPerCommand_);
         std::string_view dtTok = nextToken(rest);
         expectEnd(rest);
         const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);

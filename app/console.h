@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/type_info.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -24,6 +25,11 @@ public:
     // Reads lines until end of input or `quit`, answering each on `out`.
     void run(std::istream& in, std::ostream& out);
     bool quitRequested() const { return quit_; }
+    // Most frames one `frames` or `wait` may run; lines asking for more are refused. The default
+    // (4.6 hours of game time, under a minute of a full battle) keeps any line from running for ever;
+    // a fuzzer lowers it so each of its inputs stays quick.
+    static constexpr int64_t kDefaultMaxFramesPerCommand = 1'000'000;
+    void setMaxFramesPerCommand(int64_t frames) { maxFramesPerCommand_ = frames < 0 ? 0 : frames; }
 
     // Analytics reports since the last call, as a JSON array (the services fill it in).
     std::function<eng::Json()> eventsSince;
@@ -34,6 +40,7 @@ private:
     eng::World& world_;        // the game being driven
     uint64_t logCursor_ = 0;   // log lines already returned by `log`
     bool quit_ = false;        // `quit` was read; run() stops reading
+    int64_t maxFramesPerCommand_ = kDefaultMaxFramesPerCommand; // cap of `frames` and `wait`, frames
 };
 
 } // namespace app

@@ -42,6 +42,7 @@
 #include "game/presentation/tile_move.h"
 #include "game/presentation/translate_languages.h"
 #include "game/services/ads_bridge.h"
+#include "game/services/advert_break.h"
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_card.h"
 #include "game/services/house_ad_runner.h"
@@ -96,6 +97,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<Metrica>();
     r.add<AdsManager>();
     r.add<adsBridge>();
+    r.add<AdvertBreak>();
     r.add<HouseAdCard>();
     r.add<HouseAdRunner>();
 }

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libfmt-dev libfribidi-dev libfontconfig-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm clang-tidy
   libgl1-mesa-dri libegl-mesa0 xvfb xauth fonts-dejavu-core fonts-noto-core
 )
 

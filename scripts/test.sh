@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: an optimised build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with the test runner's summary.
+# UndefinedBehaviorSanitizer. Before the tests, clang-tidy checks the sources (scripts/tidy.sh; any
+# finding fails the run). Ends with the test runner's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,6 +14,9 @@ cmake --build build/test -j "$jobs"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROADSIDE_SANITIZE=ON -DBROADSIDE_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
+
+echo "== clang-tidy"
+scripts/tidy.sh "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -88,7 +88,8 @@ bool checkElementShape(FieldKind kind, const Json& v, Json* normalised, std::str
 bool checkElement(FieldKind kind, const Json& v, Json* normalised, std::string* error) {
     Json out;
     if (!checkElementShape(kind, v, &out, error)) return false;
-    *normalised = out.is_discarded() ? v : std::move(out);
+    if (out.is_discarded()) *normalised = v;
+    else *normalised = std::move(out);
     return true;
 }
 

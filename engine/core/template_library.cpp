@@ -53,10 +53,11 @@ bool parseJson(std::string_view text, std::string_view label, Json* out, std::st
     // Comments are allowed so content authors can explain their tuning next to the values.
     *out = Json::parse(text.begin(), text.end(), nullptr, false, true);
     if (out->is_discarded()) {
-        // Parse once more with exceptions to get the position of the fault for the message.
+        // Parse once more with exceptions to get the position of the fault for the message. Any of
+        // the library's exceptions: a number too big for a double ("1e380") is an out_of_range.
         try {
             [[maybe_unused]] const Json again = Json::parse(text.begin(), text.end(), nullptr, true, true);
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {
             *error = fmt::format("{}: not valid JSON ({})", label, e.what());
             return false;
         }

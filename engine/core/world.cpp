@@ -63,22 +63,42 @@ ObjectRef World::createObject(std::string name, ObjectRef parent) {
 }
 
 void World::indexAdd(Index& index, const std::string& key, GameObject& object) {
-    auto& list = index[key];
+    IndexList& list = index[key];
+    const IndexEntry entry{object.creationOrder(), object.ref()};
     // Objects are created in increasing order, so a new one goes last; a renamed one goes in its place.
-    if (list.empty() || list.back()->creationOrder() < object.creationOrder()) {
-        list.push_back(object.ref());
+    if (list.entries.empty() || list.entries.back().order < entry.order) {
+        list.entries.push_back(entry);
+        ++list.live;
         return;
     }
-    auto at = std::lower_bound(list.begin(), list.end(), object.creationOrder(),
-                               [](const ObjectRef& r, uint64_t order) { return r->creationOrder() < order; });
-    list.insert(at, object.ref());
+    auto at = std::lower_bound(list.entries.begin(), list.entries.end(), entry.order,
+                               [](const IndexEntry& e, uint64_t order) { return e.order < order; });
+    if (at != list.entries.end() && at->order == entry.order) {
+        // Its own blank, left when it moved away under another name; or already listed.
+        if (at->object.empty()) ++list.live;
+        at->object = entry.object;
+        return;
+    }
+    list.entries.insert(at, entry);
+    ++list.live;
 }
 
 void World::indexRemove(Index& index, const std::string& key, GameObject& object) {
     auto it = index.find(key);
     if (it == index.end()) return;
-    std::erase(it->second, object.ref());
-    if (it->second.empty()) index.erase(it);
+    IndexList& list = it->second;
+    const uint64_t order = object.creationOrder();
+    const auto at = std::lower_bound(list.entries.begin(), list.entries.end(), order,
+                                     [](const IndexEntry& e, uint64_t o) { return e.order < o; });
+    if (at == list.entries.end() || at->order != order || at->object.empty()) return; // not listed here
+    at->object.reset();
+    if (--list.live == 0) {
+        index.erase(it);
+        return;
+    }
+    constexpr size_t kSqueezeSlack = 16; // short lists keep a few blanks rather than squeeze often
+    if (list.entries.size() > 2 * list.live + kSqueezeSlack)
+        std::erase_if(list.entries, [](const IndexEntry& e) { return e.object.empty(); });
 }
 
 void World::onRenamed(GameObject& object, const std::string& oldName) {
@@ -94,8 +114,8 @@ void World::onRetagged(GameObject& object, const std::string& oldTag) {
 ObjectRef World::find(std::string_view name) const {
     auto it = byName_.find(name);
     if (it == byName_.end()) return {};
-    for (const ObjectRef& r : it->second)
-        if (GameObject* g = r.get(); g && g->activeInHierarchy()) return r;
+    for (const IndexEntry& e : it->second.entries)
+        if (GameObject* g = e.object.get(); g && g->activeInHierarchy()) return e.object;
     return {};
 }
 
@@ -103,8 +123,8 @@ std::vector<ObjectRef> World::findAllWithTag(std::string_view tag) const {
     std::vector<ObjectRef> out;
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
-    for (const ObjectRef& r : it->second)
-        if (GameObject* g = r.get(); g && g->activeInHierarchy()) out.push_back(r);
+    for (const IndexEntry& e : it->second.entries)
+        if (GameObject* g = e.object.get(); g && g->activeInHierarchy()) out.push_back(e.object);
     return out;
 }
 
@@ -112,8 +132,8 @@ size_t World::countWithTag(std::string_view tag) const {
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return 0;
     size_t n = 0;
-    for (const ObjectRef& r : it->second)
-        if (GameObject* g = r.get(); g && g->activeInHierarchy()) ++n;
+    for (const IndexEntry& e : it->second.entries)
+        if (GameObject* g = e.object.get(); g && g->activeInHierarchy()) ++n;
     return n;
 }
 
@@ -138,8 +158,8 @@ std::vector<ObjectRef> World::allObjectsIncludingInactive() const {
 ObjectRef World::mainCamera() const {
     auto it = byTag_.find("MainCamera");
     if (it == byTag_.end()) return {};
-    for (const ObjectRef& r : it->second)
-        if (GameObject* g = r.get(); g && g->activeInHierarchy() && g->getComponent<Camera>()) return r;
+    for (const IndexEntry& e : it->second.entries)
+        if (GameObject* g = e.object.get(); g && g->activeInHierarchy() && g->getComponent<Camera>()) return e.object;
     return {};
 }
 
@@ -307,6 +327,20 @@ bool World::applyValues(ObjectRef unitRoot, const std::vector<ObjectRef>& sceneR
 
 ObjectRef World::instantiateNode(const ObjectNode& node, const std::string& label, ObjectRef parent,
                                  const glm::vec3* position, const glm::quat* rotation) {
+    if (copyNesting_ >= kMaxCopyNesting) {
+        log_.line(fmt::format("{}: copied inside the creation of {} copies already under way; refused "
+                              "(does a template copy itself?)",
+                              label, kMaxCopyNesting));
+        return {};
+    }
+    // Counts this copy until its creation (and every copy that creation makes) is over.
+    struct Nesting {
+        int& depth; // copyNesting_
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting(copyNesting_);
     std::vector<std::pair<Component*, const ComponentNode*>> made;
     const ObjectRef root = build(node, parent, made);
     std::string error;
@@ -455,18 +489,18 @@ void World::runDelayedDestroys() {
     // A deadline on the frame clock rather than a countdown: a request made during a frame must not
     // be charged that frame's time, which had already passed when it was made. The small slack absorbs
     // the rounding of summed frame times (150 frames of 0.02 s are 3 s).
-    for (size_t i = 0; i < delayed_.size();) {
-        DelayedDestroy& d = delayed_[i];
-        if (!d.object) {
-            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (time_.sinceStart + 1e-6 >= d.deadline) {
-            const ObjectRef o = d.object;
-            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
-            destroy(o);
-        } else {
-            ++i;
-        }
+    // One pass that keeps the waiting entries in order: erasing each due one from the middle cost the
+    // whole list per destroy, and every effect of a busy battle waits here.
+    const size_t waiting = delayed_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < waiting; ++i) {
+        const DelayedDestroy d = delayed_[i];
+        if (!d.object) continue;                                      // already gone
+        if (time_.sinceStart + 1e-6 >= d.deadline) destroy(d.object); // runs no game code
+        else delayed_[kept++] = d;
     }
+    delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   delayed_.begin() + static_cast<std::ptrdiff_t>(waiting));
 }
 
 void World::sweep() {

@@ -77,7 +77,10 @@ public:
     // Copies a template. The root goes to the world `position` / `rotation` and, with a `parent`, is
     // built under it keeping that world placement (onCreate already sees the parent). The overload
     // without a position takes the template's own values as local ones under the parent. Absent
-    // (with a log line) for a bad template.
+    // (with a log line) for a bad template, and for a copy made inside the creation of
+    // kMaxCopyNesting copies already under way (a template whose creation copies itself would
+    // otherwise recurse until the stack runs out).
+    static constexpr int kMaxCopyNesting = 16;
     ObjectRef instantiate(const TemplateRef& t, ObjectRef parent = {});
     ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, ObjectRef parent = {});
     ObjectRef instantiate(const TemplateRef& t, glm::vec3 position, glm::quat rotation, ObjectRef parent = {});
@@ -180,7 +183,18 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Index = std::unordered_map<std::string, std::vector<ObjectRef>, StringHash, std::equal_to<>>;
+    // The objects sharing one name or tag, in creation order. A removed entry is blanked in place, not
+    // erased: erasing moved the whole tail, and every untagged object shares the tag "", so each destroy
+    // cost as much as all objects. Blanks are squeezed out once they outnumber the entries in use.
+    struct IndexEntry {
+        uint64_t order = 0; // creation order of the object; kept when blanked, for binary searches
+        ObjectRef object;   // empty once blanked
+    };
+    struct IndexList {
+        std::vector<IndexEntry> entries; // ascending order, blanks included
+        size_t live = 0;                 // entries not blanked; the key goes when none is left
+    };
+    using Index = std::unordered_map<std::string, IndexList, StringHash, std::equal_to<>>;
     struct DelayedDestroy {
         ObjectRef object;     // to destroy
         double deadline = 0;  // Time::sinceStart at which it goes, seconds
@@ -237,6 +251,7 @@ private:
     std::string sceneName_;                           // current scene
     std::string pendingScene_;                        // requested, loaded at the end of the frame
     uint64_t scenesLoaded_ = 0;
+    int copyNesting_ = 0;                             // template copies being created, one inside another
     std::unordered_map<std::type_index, void*> services_;
 
     // Physics step scratch, kept to avoid allocation every step.

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -75,15 +76,24 @@ void World::dispatchContacts() {
     pushes_.clear();
     collision_.step(proxies_, begun_, pushes_);
 
-    // Push-out: each body's object moves by the separation the collision step worked out.
-    for (const phys::BodyPush& push : pushes_) {
+    // Push-out: each body's object moves by the separation the collision step worked out. The body's
+    // object is found through its first proxy; one pass over the proxies finds them all (pushes are in
+    // ascending body order), where a search per push cost pushes x colliders.
+    if (!pushes_.empty()) {
+        std::vector<size_t> firstProxy(pushes_.size(), proxies_.size()); // per push; size() = none
         for (size_t i = 0; i < proxies_.size(); ++i) {
-            if (proxies_[i].body != push.body) continue;
-            if (GameObject* body = bodyObject(proxyOwners_[i]->object())) {
+            const auto it = std::lower_bound(pushes_.begin(), pushes_.end(), proxies_[i].body,
+                                             [](const phys::BodyPush& p, uint64_t body) { return p.body < body; });
+            if (it == pushes_.end() || it->body != proxies_[i].body) continue;
+            size_t& first = firstProxy[static_cast<size_t>(it - pushes_.begin())];
+            if (first == proxies_.size()) first = i;
+        }
+        for (size_t k = 0; k < pushes_.size(); ++k) {
+            if (firstProxy[k] == proxies_.size()) continue;
+            if (GameObject* body = bodyObject(proxyOwners_[firstProxy[k]]->object())) {
                 Transform& t = body->transform();
-                t.setPosition(t.position() + push.offset);
+                t.setPosition(t.position() + pushes_[k].offset);
             }
-            break;
         }
     }
 

@@ -5,6 +5,7 @@
 namespace eng {
 
 float Input::axis(std::string_view name) const {
+    ++axisReads_;
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.f : it->second;
 }

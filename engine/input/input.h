@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,9 @@ class Input {
 public:
     float axis(std::string_view name) const;     // -1..1; 0 for an axis never set
     void setAxis(std::string_view name, float value); // clamped to -1..1
+    // How often behaviours have read an axis: the window draws the on-screen joystick only in scenes
+    // where something steers by it (not over the hangar, say).
+    uint64_t axisReads() const { return axisReads_; }
 
     bool pointerHeld() const { return pointerHeld_; }
     void setPointerHeld(bool held);             // a change from held to not held queues a release
@@ -33,6 +37,7 @@ public:
 
 private:
     std::map<std::string, float, std::less<>> axes_; // "Horizontal", "Vertical", ...
+    mutable uint64_t axisReads_ = 0; // calls of axis(); counting a read changes nothing a reader sees
     bool pointerHeld_ = false;
     bool releaseQueued_ = false;    // released since the last step began
     bool releasedInStep_ = false;   // visible to the running step

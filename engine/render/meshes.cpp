@@ -71,6 +71,21 @@ MeshData sea() {
     return m;
 }
 
+// A flat square of 2 x 2 units in 64 x 64 cells: 8,192 triangles of plain lit surface. It is the
+// reference load the rendering benchmark measures a battle frame against (no scene of the game uses it).
+MeshData plainGrid() {
+    constexpr int kCells = 64;
+    MeshBuilder b;
+    b.setPaint(shade(1.f));
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x) {
+            const float x0 = -1.f + 2.f * static_cast<float>(x) / kCells, x1 = -1.f + 2.f * static_cast<float>(x + 1) / kCells;
+            const float z0 = -1.f + 2.f * static_cast<float>(z) / kCells, z1 = -1.f + 2.f * static_cast<float>(z + 1) / kCells;
+            b.quad({x0, 0.f, z0}, {x0, 0.f, z1}, {x1, 0.f, z1}, {x1, 0.f, z0}, {0.f, 1.f, 0.f});
+        }
+    return b.finish(false);
+}
+
 // A low, rocky island of radius 1 at the waterline (its collider's radius), peaking about 3 units up.
 MeshData island() {
     MeshBuilder b;
@@ -633,6 +648,7 @@ const std::vector<Entry>& entries() {
         {"sphere", sphere},
         {"cylinder", cylinder},
         {"sea", sea},
+        {"plainGrid", plainGrid},
         {"island", island},
         {"hull0", [] { return hull(0); }},
         {"hull1", [] { return hull(1); }},

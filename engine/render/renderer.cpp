@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
 constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
-constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands at most
-constexpr size_t kMaxWakes = 16;
+constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
+constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
 
 glm::mat4 localMatrix(const Transform& t) {
     return glm::translate(glm::mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
@@ -68,18 +68,19 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error) {
 
 bool Renderer::init(std::string* error) {
     desktop_ = epoxy_is_desktop_gl();
-    struct Spec {
+    struct ProgramSource {
         std::unique_ptr<GlProgram>* out;
         const char* name;
         const char* vs;
         const char* fs;
     };
-    const Spec specs[] = {{&meshProgram_, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
-                          {&seaProgram_, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
-                          {&skyProgram_, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
-                          {&quadProgram_, "quad", shaders::kQuadVertex, shaders::kQuadFragment},
-                          {&uiProgram_, "ui", shaders::kUiVertex, shaders::kUiFragment}};
-    for (const Spec& s : specs) {
+    const ProgramSource sources[] = {{&meshProgram_, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
+                                     {&seaProgram_, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
+                                     {&foamProgram_, "foam", shaders::kFoamVertex, shaders::kFoamFragment},
+                                     {&skyProgram_, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+                                     {&quadProgram_, "quad", shaders::kQuadVertex, shaders::kQuadFragment},
+                                     {&uiProgram_, "ui", shaders::kUiVertex, shaders::kUiFragment}};
+    for (const ProgramSource& s : sources) {
         *s.out = GlProgram::build(s.name, s.vs, s.fs, error);
         if (!*s.out) return false;
     }
@@ -302,7 +303,7 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             const float scale = maxAxisScale(m);
             const float radius = std::max(r->boundsRadius, gm->radius) * scale;
             if (r->mesh == "island") {
-                // Only islands whose surf can be on screen go to the sea shader: every fragment loops over them.
+                // Only islands whose surf can be on screen get a foam quad.
                 const float reach = glm::length(glm::vec3(m[0]));
                 if (islands_.size() < kMaxIslands && view_.camera &&
                     view_.camera->sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f, view_.aspect))
@@ -469,19 +470,81 @@ void Renderer::drawSea(World& world) {
     setVec3(p.uniform("uSeaColor"), glm::vec3(seaColor_));
     setVec3(p.uniform("uHorizon"), env_.horizon);
     setVec3(p.uniform("uZenith"), env_.zenith);
-    glUniform1i(p.uniform("uIslandCount"), static_cast<GLint>(islands_.size()));
-    if (!islands_.empty())
-        glUniform4fv(p.uniform("uIslands"), static_cast<GLsizei>(islands_.size()), glm::value_ptr(islands_[0]));
-    glUniform1i(p.uniform("uWakeCount"), static_cast<GLint>(wakePos_.size()));
-    if (!wakePos_.empty()) {
-        glUniform4fv(p.uniform("uWakes"), static_cast<GLsizei>(wakePos_.size()), glm::value_ptr(wakePos_[0]));
-        glUniform4fv(p.uniform("uWakeDirs"), static_cast<GLsizei>(wakeDir_.size()), glm::value_ptr(wakeDir_[0]));
-    }
     setVec3(p.uniform("uZone"), zone_);
     glUniform1f(p.uniform("uStorm"), env_.storm);
     glBindVertexArray(seaMesh_->vao);
     glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+}
+
+void Renderer::drawFoam(World& world) {
+    if (!seaMesh_ || !view_.camera || (islands_.empty() && wakePos_.empty())) return;
+    GlProgram& p = *foamProgram_;
+    p.use();
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    setLightUniforms(p);
+    glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
+    glUniform1f(p.uniform("uLevel"), seaLevel_);
+    setVec3(p.uniform("uZone"), zone_);
+    const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
+    const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
+    glUniform2f(p.uniform("uShadowShift"), shift.x, shift.y);
+    const GLint uKind = p.uniform("uKind"), uShape = p.uniform("uShape"), uShapeDir = p.uniform("uShapeDir");
+    const GLint uOrigin = p.uniform("uOrigin"), uAxisA = p.uniform("uAxisA"), uAxisB = p.uniform("uAxisB");
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(quadVao_);
+    auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b) {
+        glUniform2f(uOrigin, origin.x, origin.y);
+        glUniform2f(uAxisA, a.x, a.y);
+        glUniform2f(uAxisB, b.x, b.y);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        ++stats_.foamQuads;
+    };
+    // Surf reaches 2.6 units out from an island's shore.
+    glUniform1i(uKind, 0);
+    for (const glm::vec4& is : islands_) {
+        const float reach = is.z + 3.f;
+        glUniform4f(uShape, is.x, is.y, is.z, 0.f);
+        quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach});
+    }
+    // A hull's quad spans its shadow ahead and the wake astern (the shapes of the foam shader).
+    glUniform1i(uKind, 1);
+    for (size_t i = 0; i < wakePos_.size(); ++i) {
+        const glm::vec4& w = wakePos_[i];
+        const glm::vec4& d = wakeDir_[i];
+        const glm::vec2 at(w.x, w.y), fwd(d.x, d.y), across(d.y, -d.x);
+        const float half = w.z, beam = d.z;
+        // A hull at rest has no wake: its quad then covers just the shadow.
+        const bool moving = w.w > 0.01f;
+        const float ahead = 1.2f * half + 1.5f;
+        const float astern = moving ? 5.f + 2.55f * half + 1.f : ahead;
+        const float side = moving ? std::max(0.35f * beam + 0.4f * (4.f + 2.2f * half) + 0.8f, 0.8f * beam + 1.5f)
+                                  : 0.8f * beam + 1.5f;
+        glUniform4f(uShape, w.x, w.y, w.z, w.w);
+        glUniform4f(uShapeDir, d.x, d.y, d.z, 0.f);
+        quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side));
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// True when every corner of the view meets the sea well inside the sea grid, so no sky can show: the
+// sky pass is then skipped (from the battle camera it would cost a full screen of depth tests).
+bool Renderer::seaCoversView() const {
+    if (!seaMesh_ || !view_.camera) return false;
+    const glm::mat4 inv = glm::inverse(view_.viewProj);
+    const float reach = view_.camera->farClip * 0.75f; // the grid spans farClip * 1.05 round a point up to farClip * 0.25 off
+    for (const glm::vec2 ndc : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(-1.f, 1.f), glm::vec2(1.f, 1.f)}) {
+        const glm::vec4 far = inv * glm::vec4(ndc, 1.f, 1.f);
+        const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
+        if (dir.y >= -1e-4f) return false;
+        const float t = (seaLevel_ - view_.position.y) / dir.y; // along dir, to the water
+        if (t < 0.f || t > 1.f || glm::length(dir * t) > reach) return false;
+    }
+    return true;
 }
 
 void Renderer::drawSky() {
@@ -498,6 +561,7 @@ void Renderer::drawSky() {
     setVec3(p.uniform("uBackground"), env_.background);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    stats_.skyDrawn = true;
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -652,7 +716,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             }
         }
         glUniform1f(uGrey, 0.f);
-        if (e.input) drawTextField(e, frame);
+        if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
             const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));
@@ -679,7 +743,11 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
 }
 
 // A text field's text, left aligned inside its box, with a blinking caret while it has the keyboard.
-void Renderer::drawTextField(const UiElement& e, uint64_t frame) {
+bool Renderer::caretShown(double secondsSinceEdit) {
+    return std::fmod(std::max(secondsSinceEdit, 0.0), 2.0 * kCaretHalfPeriod) < kCaretHalfPeriod;
+}
+
+void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     const InputField& f = *e.input;
     const glm::vec2 size = e.max - e.min;
     const float pad = 18.f * e.scale;
@@ -703,11 +771,19 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame) {
             rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);
             x += ts.x;
         }
-    const bool caretOn = (frame / 30) % 2 == 0;
-    if (f.focused && caretOn)
+    // The caret blinks in world time, and shows solid again from each keystroke or new focus.
+    if (f.focused && (f.uid() != caretOwner_ || f.text != caretText_)) {
+        caretOwner_ = f.uid();
+        caretText_ = f.text;
+        caretSince_ = now;
+    }
+    if (!f.focused && f.uid() == caretOwner_) caretOwner_ = 0;
+    if (f.focused && caretShown(now - caretSince_))
         rect({std::floor(x + 2.f * e.scale), e.min.y + size.y * 0.22f}, {std::max(2.f, 3.f * e.scale), size.y * 0.56f},
              ink, 0);
 }
+
+void Renderer::finish() const { glFinish(); }
 
 void Renderer::draw(World& world, int width, int height) {
     stats_ = Stats{};
@@ -732,7 +808,8 @@ void Renderer::draw(World& world, int width, int height) {
     if (view_.camera) {
         drawOpaque();
         drawSea(world);
-        drawSky();
+        drawFoam(world);
+        if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }
     drawInterface(world, width, height, frame);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a world through its main camera into the current GL context (OpenGL 3.3 core or GL ES 3.0):
 //   1. opaque meshes, batched per mesh and drawn instanced;
-//   2. the sea (the "sea" mesh): waves, surf round islands, wakes, the zone's red outside;
+//   2. the sea (the "sea" mesh): waves, whitecaps, the zone's red outside; then surf round islands and
+//      hull shadows and wakes, each on its own small quad over the water;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -41,6 +42,9 @@ public:
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
+    // Waits until the GPU has finished every command given so far (for timing frames: a software
+    // renderer's swap does not wait).
+    void finish() const;
 
     struct Stats {
         int drawCalls = 0;      // GL draw calls of the last frame
@@ -49,8 +53,14 @@ public:
         int uiElements = 0;     // interface elements drawn
         int opaqueBatches = 0;  // instanced draws of opaque meshes
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
+        int foamQuads = 0;      // surf and wake quads laid over the sea
+        bool skyDrawn = false;  // the sky pass ran (it is skipped when the sea fills the view)
     };
     const Stats& stats() const { return stats_; }
+    // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
+    // focus: on for the first half period, then blinking.
+    static bool caretShown(double secondsSinceEdit);
+    static constexpr double kCaretHalfPeriod = 0.5; // seconds the caret stays on, and then off
     const UiLayout& layout() const { return layout_; } // as laid out for the last frame
     TextCache& textCache() { return *textCache_; }
     bool desktopGl() const { return desktop_; }
@@ -126,13 +136,15 @@ private:
     void setLightUniforms(const GlProgram& p) const;
     void drawOpaque();
     void drawSea(World& world);
+    void drawFoam(World& world);
+    bool seaCoversView() const;
     void drawSky();
     void drawBlended(uint64_t frame);
     void drawMeshRun(const GpuMesh& m, size_t count);
     void drawSprite(const SpriteItem& s);
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
-    void drawTextField(const UiElement& e, uint64_t frame);
+    void drawTextField(const UiElement& e, uint64_t frame, double now);
     void uploadInstances(const std::vector<size_t>& order, size_t from, size_t to);
     void trackWakes(World& world);
 
@@ -140,6 +152,7 @@ private:
     bool desktop_ = true;                      // desktop GL (else GL ES)
     std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
     std::unique_ptr<GlProgram> seaProgram_;    // the sea
+    std::unique_ptr<GlProgram> foamProgram_;   // surf and wakes over the sea
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<GlProgram> uiProgram_;     // the interface
@@ -190,6 +203,9 @@ private:
     std::vector<glm::vec4> wakePos_, wakeDir_; // uniforms: x, z, half length, strength / dir x, z, beam
     std::unordered_map<uint64_t, HullTrack> hullTracks_; // by mesh renderer uid
     double lastTime_ = -1.0;                   // world seconds at the last frame
+    uint64_t caretOwner_ = 0;                  // uid of the focused text field whose caret blinks (0: none)
+    std::string caretText_;                    // its text when last seen: a change restarts the blink
+    double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
 };
 

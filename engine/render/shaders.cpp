@@ -17,20 +17,25 @@ namespace eng::shaders {
     "}\n"
 
 // Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds). The
-// wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed; five
-// waves are what a software renderer can afford at every pixel.
+// wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed. The
+// three long ones are worked out per vertex of the sea grid (its vertices are close enough for them);
+// only the two short ones are left to every pixel, which is what a software renderer can afford.
 #define BROADSIDE_WAVES                                                                            \
     "void addWave(vec2 p, float t, vec2 d, float k, float w, float a, float p0, inout float h, inout vec2 g) {\n" \
     "    float ph = k * dot(d, p) + w * t + p0;\n"                                               \
     "    h += a * sin(ph);\n"                                                                     \
     "    g += (a * k * cos(ph)) * d;\n"                                                           \
     "}\n"                                                                                         \
-    "float seaWaves(vec2 p, float t, out vec2 grad) {\n"                                          \
+    "float longWaves(vec2 p, float t, out vec2 grad) {\n"                                         \
     "    float h = 0.0;\n"                                                                        \
     "    grad = vec2(0.0);\n"                                                                     \
     "    addWave(p, t, vec2(0.96, 0.28), 0.41888, 1.1144, 0.1, 0.0, h, grad);\n"                  \
     "    addWave(p, t, vec2(-0.37, 0.93), 0.66139, 1.4003, 0.065, 1.7, h, grad);\n"               \
     "    addWave(p, t, vec2(0.75, -0.66), 0.99733, 1.7195, 0.042, 3.4, h, grad);\n"               \
+    "    return h;\n"                                                                             \
+    "}\n"                                                                                         \
+    "float shortWaves(vec2 p, float t, inout vec2 grad) {\n"                                      \
+    "    float h = 0.0;\n"                                                                        \
     "    addWave(p, t, vec2(-0.98, -0.2), 1.53248, 2.1314, 0.026, 5.1, h, grad);\n"               \
     "    addWave(p, t, vec2(0.21, 0.98), 2.32711, 2.6265, 0.02, 6.8, h, grad);\n"                 \
     "    return h;\n"                                                                             \
@@ -123,11 +128,13 @@ uniform float uRadius;
 uniform float uTime;
 uniform float uLevel;
 out vec3 vWorld;
+out vec3 vWave;    // gradient x, z and height of the long waves
 out vec2 vPatches; // broad light and dark patches; where whitecaps may show
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
     vec2 g;
-    float h = seaWaves(xz, uTime, g);
+    float h = longWaves(xz, uTime, g);
+    vWave = vec3(g, h);
     // Slow, large-scale noise is smooth enough to work out per vertex.
     vPatches.x = noise(xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(xz * 0.08) * 0.3;
     vPatches.y = smoothstep(0.4, 0.9, noise(xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
@@ -146,30 +153,27 @@ uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform float uTime;
 uniform float uLevel;
-uniform vec4 uIslands[16];
-uniform int uIslandCount;
-uniform vec4 uWakes[16];
-uniform vec4 uWakeDirs[16];
-uniform int uWakeCount;
 uniform vec3 uZone;
 uniform float uStorm;
 in vec3 vWorld;
+in vec3 vWave;
 in vec2 vPatches;
 layout(location = 0) out vec4 fragColor;
-
 
 void main() {
     vec3 toEye = uCamPos - vWorld;
     float dist = length(toEye);
     vec3 V = toEye / max(dist, 0.0001);
-    vec2 g;
-    float h = seaWaves(vWorld.xz, uTime, g);
+    vec2 g = vWave.xy;
+    float h = vWave.z + shortWaves(vWorld.xz, uTime, g);
     // The waves' relief fades with distance so the far sea does not shimmer.
     float far = smoothstep(80.0, 400.0, dist);
     g *= (0.55 + 0.5 * uStorm) * (1.0 - 0.7 * far);
     vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
     float ndv = max(dot(N, V), 0.0);
-    float fresnel = 0.02 + 0.98 * pow(1.0 - ndv, 5.0);
+    float m = 1.0 - ndv;
+    float m2 = m * m;
+    float fresnel = 0.02 + 0.98 * m2 * m2 * m;
     vec3 R = reflect(-V, N);
     vec3 sky = mix(uHorizon, uZenith, clamp(R.y * 1.4, 0.0, 1.0));
     // Broad, slow patches of deeper and lighter water, then the waves' own light and shade.
@@ -180,49 +184,23 @@ void main() {
     float ndl = max(dot(N, uSunDir), 0.0);
     vec3 water = mix(deep, shallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * (0.85 + 0.2 * uSunColor);
     vec3 c = mix(water, sky, fresnel * 0.5);
-    float glint = pow(max(dot(R, uSunDir), 0.0), 600.0);
-    c += uSunColor * glint * 0.8;
-    c += uSunColor * pow(max(dot(R, uSunDir), 0.0), 30.0) * 0.04;
+    // Sun glints: powers by repeated squaring (32 and 512) cost a few multiplies instead of pow().
+    float rs = max(dot(R, uSunDir), 0.0);
+    float r2 = rs * rs;
+    float r4 = r2 * r2;
+    float r8 = r4 * r4;
+    float r32 = r8 * r8;
+    r32 *= r32;
+    float r512 = r32 * r32;
+    r512 *= r512;
+    r512 *= r512;
+    r512 *= r512;
+    c += uSunColor * (r512 * 0.8 + r32 * 0.04);
 
     // Whitecaps along the wave crests, broken up by a slow mask: many in a storm, hardly any on a fair day.
     float mask = vPatches.y;
     float caps = smoothstep(0.72 - 0.12 * uStorm, 0.97, crest) * mask;
     float foam = caps * (0.04 + 0.45 * uStorm);
-    // Surf round the islands.
-    for (int i = 0; i < 16; ++i) {
-        if (i >= uIslandCount) break;
-        vec2 d2 = vWorld.xz - uIslands[i].xy;
-        float d = length(d2) - uIslands[i].z;
-        float band = 1.0 - smoothstep(-0.4, 2.6, d);
-        float n = noise(d2 * 0.9 + vec2(uTime * 0.2, 0.0));
-        float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
-        foam = max(foam, band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n));
-    }
-    // Hulls: a soft shadow on the water away from the sun, and behind a moving one a foaming V that
-    // widens and fades astern.
-    float shade = 0.0;
-    for (int i = 0; i < 16; ++i) {
-        if (i >= uWakeCount) break;
-        vec2 rel = vWorld.xz - uWakes[i].xy;
-        vec2 fwd = uWakeDirs[i].xy;
-        vec2 srel = rel + normalize(uSunDir.xz + vec2(0.0001)) * 0.9;
-        float sa = dot(srel, fwd) / max(uWakes[i].z, 0.1);
-        float ss = dot(srel, vec2(fwd.y, -fwd.x)) / max(uWakeDirs[i].z * 0.65, 0.1);
-        shade = max(shade, (1.0 - smoothstep(0.55, 1.35, sa * sa + ss * ss)) * 0.3);
-        float along = -dot(rel, fwd) - uWakes[i].z * 0.35;
-        float side = abs(dot(rel, vec2(fwd.y, -fwd.x)));
-        float len = 4.0 + uWakes[i].z * 2.2;
-        if (along > -uWakes[i].z * 0.7 && along < len) {
-            float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * uWakes[i].w;
-            float edge = abs(side - (0.35 * uWakeDirs[i].z + along * 0.32));
-            float n = noise(rel * 2.0 + vec2(uTime, 0.0));
-            float v = (1.0 - smoothstep(0.0, 0.35 + along * 0.08, edge)) * (0.5 + 0.5 * n);
-            float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * uWakeDirs[i].z)) * step(-uWakes[i].z * 0.7, along) *
-                             (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
-            foam = max(foam, max(v, hullFoam * n) * fade);
-        }
-    }
-    c *= 1.0 - shade;
     c = mix(c, vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor), clamp(foam, 0.0, 1.0) * 0.85);
     // Outside the closing zone the sea darkens to a warning red.
     if (uZone.z > 0.0) {
@@ -233,6 +211,75 @@ void main() {
     }
     c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
     fragColor = vec4(c, 1.0);
+}
+)";
+
+// Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
+// area it can touch: drawn blended over the sea, so only those pixels pay for the foam (looping over
+// every island and wake at every pixel of the sea cost a software renderer more than the sea itself).
+const char* const kFoamVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uViewProj;
+uniform vec2 uOrigin; // world x, z of the quad's first corner
+uniform vec2 uAxisA;  // world x, z of its two edges
+uniform vec2 uAxisB;
+uniform float uLevel;
+out vec2 vXZ;
+void main() {
+    vXZ = uOrigin + aPos.x * uAxisA + aPos.y * uAxisB;
+    gl_Position = uViewProj * vec4(vXZ.x, uLevel + 0.01, vXZ.y, 1.0);
+}
+)";
+
+const char* const kFoamFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_NOISE R"(
+uniform int uKind;        // 0: island surf, 1: hull shadow and wake
+uniform vec4 uShape;      // island: x, z, radius; hull: x, z, half length, wake strength 0..1
+uniform vec4 uShapeDir;   // hull: bow direction x, z, beam
+uniform vec2 uShadowShift; // a hull's shadow lies this far from it on the water, away from the sun
+uniform float uTime;
+uniform float uLevel;
+uniform vec3 uZone;
+in vec2 vXZ;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float foam = 0.0;
+    float shade = 0.0;
+    vec2 rel = vXZ - uShape.xy;
+    if (uKind == 0) {
+        float d = length(rel) - uShape.z;
+        float band = 1.0 - smoothstep(-0.4, 2.6, d);
+        float n = noise(rel * 0.9 + vec2(uTime * 0.2, 0.0));
+        float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
+        foam = band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n);
+    } else {
+        vec2 fwd = uShapeDir.xy;
+        vec2 across = vec2(fwd.y, -fwd.x);
+        vec2 srel = rel + uShadowShift;
+        float sa = dot(srel, fwd) / max(uShape.z, 0.1);
+        float ss = dot(srel, across) / max(uShapeDir.z * 0.65, 0.1);
+        shade = (1.0 - smoothstep(0.55, 1.35, sa * sa + ss * ss)) * 0.3;
+        // Behind a moving hull a foaming V that widens and fades astern.
+        float along = -dot(rel, fwd) - uShape.z * 0.35;
+        float side = abs(dot(rel, across));
+        float len = 4.0 + uShape.z * 2.2;
+        float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * uShape.w * step(-uShape.z * 0.7, along);
+        float edge = abs(side - (0.35 * uShapeDir.z + along * 0.32));
+        float n = noise(rel * 2.0 + vec2(uTime, 0.0));
+        float v = (1.0 - smoothstep(0.0, 0.35 + along * 0.08, edge)) * (0.5 + 0.5 * n);
+        float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * uShapeDir.z)) * (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
+        foam = max(v, hullFoam * n) * fade;
+    }
+    vec3 white = vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor);
+    // Foam outside the closing zone takes the sea's warning red there.
+    if (uZone.z > 0.0) {
+        float outside = smoothstep(-0.5, 2.5, length(vXZ - uZone.xy) - uZone.z);
+        white = mix(white, vec3(0.8, 0.12, 0.08) * 1.15, outside * 0.62) * (1.0 - 0.1 * outside);
+    }
+    float keep = 1.0 - smoothstep(uFog.x, uFog.y, length(uCamPos - vec3(vXZ.x, uLevel, vXZ.y)));
+    float f = clamp(foam, 0.0, 1.0) * 0.85 * keep;
+    shade *= keep;
+    // Premultiplied: the water below is darkened by the shadow, then covered by the foam.
+    fragColor = vec4(shoulder(white) * f, 1.0 - (1.0 - shade) * (1.0 - f));
 }
 )";
 

@@ -9,9 +9,13 @@ namespace eng::shaders {
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 
-// The sea: a polar grid laid around uCenter out to uRadius, with moving waves and foam.
+// The sea: a polar grid laid around uCenter out to uRadius, with moving waves and whitecaps.
 extern const char* const kSeaVertex;
 extern const char* const kSeaFragment;
+
+// Island surf and hull wakes: flat quads over the sea, blended.
+extern const char* const kFoamVertex;
+extern const char* const kFoamFragment;
 
 // Sky behind everything, drawn at the far plane where nothing else is.
 extern const char* const kSkyVertex;

@@ -30,7 +30,7 @@ public:
                 const float d = (sdf(p) - grow) * n; // pixels
                 const float cover = std::clamp(0.5f - d, 0.f, 1.f) * color.w;
                 if (cover <= 0.f) continue;
-                glm::vec4& dst = px_[static_cast<size_t>(y * n_ + x)];
+                glm::vec4& dst = px_[static_cast<size_t>(y) * static_cast<size_t>(n_) + static_cast<size_t>(x)];
                 const glm::vec4 src(glm::vec3(color) * cover, cover);
                 dst = src + dst * (1.f - cover);
             }

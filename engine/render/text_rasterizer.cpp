@@ -108,7 +108,7 @@ void blitAlpha(SDL_Surface* s, TextImage& out, int x, int y) {
         for (int col = 0; col < argb->w; ++col) {
             const int tx = x + col;
             if (tx < 0 || tx >= out.width) continue;
-            uint8_t& dst = out.alpha[static_cast<size_t>(ty * out.width + tx)];
+            uint8_t& dst = out.alpha[static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(tx)];
             dst = std::max(dst, static_cast<uint8_t>(src[col] >> 24));
         }
     }
@@ -300,7 +300,7 @@ bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, Tex
         for (int row = 0; row < l.height; ++row) {
             const int ty = i * skip + row;
             if (ty >= out.height) break;
-            std::memcpy(&out.alpha[static_cast<size_t>(ty * out.width + x)], &l.alpha[static_cast<size_t>(row * l.width)],
+            std::memcpy(&out.alpha[static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(x)], &l.alpha[static_cast<size_t>(row) * static_cast<size_t>(l.width)],
                         static_cast<size_t>(l.width));
         }
     }

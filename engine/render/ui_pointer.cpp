@@ -3,13 +3,24 @@
 #include "engine/core/game_object.h"
 #include "engine/render/ui_layout.h"
 
+#include <algorithm>
+
 namespace eng {
 
-bool UiPointer::down(const UiLayout& layout, glm::vec2 p) {
-    cancel();
+UiPointer::Press* UiPointer::find(PointerId id) {
+    for (Press& p : presses_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+bool UiPointer::capturing(PointerId id) const {
+    return std::any_of(presses_.begin(), presses_.end(), [id](const Press& p) { return p.id == id; });
+}
+
+bool UiPointer::down(const UiLayout& layout, glm::vec2 p, PointerId id) {
+    cancel(id);
     if (InputField* f = layout.inputAt(p)) {
-        field_ = CompRef<InputField>(f);
-        capturing_ = true;
+        presses_.push_back(Press{id, {}, CompRef<InputField>(f), true});
         return true;
     }
     Button* b = layout.buttonAt(p);
@@ -17,9 +28,8 @@ bool UiPointer::down(const UiLayout& layout, glm::vec2 p) {
         focus(nullptr); // pressing elsewhere finishes the typing
         return false;
     }
-    held_ = CompRef<Button>(b);
-    capturing_ = true;
-    b->pressed = b->interactable;
+    presses_.push_back(Press{id, CompRef<Button>(b), {}, true});
+    showPressed(b);
     return true;
 }
 
@@ -32,34 +42,50 @@ void UiPointer::focus(InputField* field) {
     else focused_.reset();
 }
 
-void UiPointer::move(const UiLayout& layout, glm::vec2 p) {
-    if (!capturing_) return;
-    if (Button* b = held_.get()) b->pressed = b->interactable && layout.buttonAt(p) == b;
+void UiPointer::move(const UiLayout& layout, glm::vec2 p, PointerId id) {
+    Press* press = find(id);
+    if (!press) return;
+    Button* b = press->button.get();
+    if (!b) return;
+    press->over = layout.buttonAt(p) == b;
+    showPressed(b);
 }
 
-bool UiPointer::up(const UiLayout& layout, glm::vec2 p) {
-    if (!capturing_) return false;
-    capturing_ = false;
-    if (InputField* f = field_.get()) {
-        field_.reset();
+bool UiPointer::up(const UiLayout& layout, glm::vec2 p, PointerId id) {
+    Press* found = find(id);
+    if (!found) return false;
+    const Press press = *found;
+    presses_.erase(presses_.begin() + (found - presses_.data()));
+    if (InputField* f = press.field.get()) {
         if (layout.inputAt(p) == f) focus(f);
         return true;
     }
-    field_.reset();
-    Button* b = held_.get();
-    held_.reset();
-    if (!b) return true; // the button went away meanwhile: the press still was not the joystick's
+    Button* b = press.button.get();
+    if (!b) return true; // the widget went away meanwhile: the press still was not the joystick's
     const bool over = layout.buttonAt(p) == b;
-    b->pressed = false;
+    showPressed(b);
     if (over && b->interactable) b->press();
     return true;
 }
 
+void UiPointer::showPressed(Button* b) const {
+    bool held = false;
+    for (const Press& p : presses_) held = held || (p.button.get() == b && p.over);
+    b->pressed = held && b->interactable;
+}
+
+void UiPointer::cancel(PointerId id) {
+    Press* found = find(id);
+    if (!found) return;
+    const Press press = *found;
+    presses_.erase(presses_.begin() + (found - presses_.data()));
+    if (Button* b = press.button.get()) showPressed(b);
+}
+
 void UiPointer::cancel() {
-    if (Button* b = held_.get()) b->pressed = false;
-    held_.reset();
-    field_.reset();
-    capturing_ = false;
+    for (const Press& p : presses_)
+        if (Button* b = p.button.get()) b->pressed = false;
+    presses_.clear();
 }
 
 } // namespace eng

@@ -1,13 +1,18 @@
 #pragma once
-// The mouse (or a finger) against the interface. A press that starts on a button belongs to that button
-// until it is released: it shows the button pressed while the pointer stays over it, presses the button
-// when released over it, and is never also the joystick's pointer. A press on a text field gives it the
+// Pointers (the mouse and any number of fingers) against the interface. A press that starts on a
+// button belongs to that button, and to the pointer that began it, until that pointer is released: it
+// shows the button pressed while that pointer stays over it, presses the button when released over
+// it, and is never also the joystick's pointer. Other pointers come and go meanwhile without touching
+// it (one thumb steers while the other holds the fire button). A press on a text field gives it the
 // keyboard (the one that had it commits). A press elsewhere is the joystick's, and commits a text field
 // that was being typed into.
 #include "engine/core/handle.h"
+#include "engine/input/virtual_joystick.h"
 #include "engine/ui/widgets.h"
 
 #include <glm/glm.hpp>
+
+#include <vector>
 
 namespace eng {
 
@@ -15,15 +20,20 @@ class UiLayout;
 
 class UiPointer {
 public:
-    // Pointer down at `p` (window pixels, origin bottom left). True when a button took it.
-    bool down(const UiLayout& layout, glm::vec2 p);
-    // Pointer moved to `p` while down.
-    void move(const UiLayout& layout, glm::vec2 p);
-    // Pointer up at `p`. True when the press belonged to a button (pressed now if released over it).
-    bool up(const UiLayout& layout, glm::vec2 p);
-    // Everything let go without pressing (focus lost).
+    // Pointer `id` down at `p` (window pixels, origin bottom left). True when a button or text field
+    // took it. A press that `id` still had going is let go first, without pressing.
+    bool down(const UiLayout& layout, glm::vec2 p, PointerId id = PointerId::mouse());
+    // Pointer `id` moved to `p` while down.
+    void move(const UiLayout& layout, glm::vec2 p, PointerId id = PointerId::mouse());
+    // Pointer `id` up at `p`. True when its press belonged to a button (pressed now if released over it)
+    // or a text field.
+    bool up(const UiLayout& layout, glm::vec2 p, PointerId id = PointerId::mouse());
+    // Every press let go without pressing (focus lost).
     void cancel();
-    bool capturing() const { return capturing_; }
+    // The press of pointer `id` let go without pressing (a finger cancelled by the system).
+    void cancel(PointerId id);
+    bool capturing() const { return !presses_.empty(); } // some press on the interface is in progress
+    bool capturing(PointerId id) const;                   // pointer `id` holds a button or text field
 
     // The text field being typed into, if any.
     InputField* focused() const { return focused_.get(); }
@@ -31,10 +41,17 @@ public:
     void focus(InputField* field);
 
 private:
-    CompRef<Button> held_;        // the button the press started on
-    CompRef<InputField> field_;   // the text field the press started on
+    struct Press {
+        PointerId id;               // the pointer that began it
+        CompRef<Button> button;     // the button it started on (or none)
+        CompRef<InputField> field;  // the text field it started on (or none)
+        bool over = true;           // the pointer is over its button now
+    };
+    Press* find(PointerId id);
+    void showPressed(Button* b) const; // darkened while any pointer holding it is over it
+
+    std::vector<Press> presses_;  // one per pointer holding the interface; a handful at most
     CompRef<InputField> focused_; // the text field receiving typed text
-    bool capturing_ = false;      // a press that started on a button or text field is in progress
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/render/window.h"
 
 #include "engine/core/world.h"
+#include "engine/render/joystick_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sanitizer_support.h"
 #include "engine/render/screenshot.h"
@@ -9,31 +10,111 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace eng {
+
+namespace {
+
+// The joystick stays drawn for this many frames after the axes were last read: physics steps, which
+// read them, do not run in every frame of a fast display.
+constexpr uint64_t kSteerFrames = 60;
+// The interface is designed on this canvas; the joystick's radius is given in its units.
+constexpr glm::vec2 kReference{1920.f, 1080.f};
+constexpr float kReferenceMatch = 0.5f;
+
+// Movement keys by position (scancode), so WASD sits under the same fingers on any layout.
+constexpr uint8_t kKeyRight = 1, kKeyLeft = 2, kKeyUp = 4, kKeyDown = 8;
+uint8_t movementBit(SDL_Scancode s) {
+    switch (s) {
+    case SDL_SCANCODE_D:
+    case SDL_SCANCODE_RIGHT: return kKeyRight;
+    case SDL_SCANCODE_A:
+    case SDL_SCANCODE_LEFT: return kKeyLeft;
+    case SDL_SCANCODE_W:
+    case SDL_SCANCODE_UP: return kKeyUp;
+    case SDL_SCANCODE_S:
+    case SDL_SCANCODE_DOWN: return kKeyDown;
+    default: return 0;
+    }
+}
+
+GamepadState::Axis padAxis(Uint8 axis) {
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return GamepadState::Axis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY: return GamepadState::Axis::LeftY;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadState::Axis::RightTrigger;
+    default: return GamepadState::Axis::Other;
+    }
+}
+
+GamepadState::Button padButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return GamepadState::Button::A;
+    case SDL_CONTROLLER_BUTTON_START: return GamepadState::Button::Start;
+    default: return GamepadState::Button::Other;
+    }
+}
+
+// Clipboard text for a one-line field: line breaks and other control characters are dropped.
+std::string pastable(const char* text) {
+    std::string out;
+    for (const char* c = text; c && *c; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != 0x7f) out.push_back(*c);
+    }
+    return out;
+}
+
+} // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
-    std::unique_ptr<Renderer> renderer; // goes before the context it lives in
+    std::unique_ptr<Renderer> renderer;       // goes before the context it lives in
+    std::unique_ptr<JoystickOverlay> overlay; // likewise
+    std::map<int32_t, SDL_GameController*> controllers; // open controllers by joystick instance id
+    bool padsStarted = false;                 // SDL's controller subsystem is ours to quit
     ~Impl() {
+        for (auto& [id, c] : controllers) SDL_GameControllerClose(c);
+        overlay.reset();
         renderer.reset();
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, std::string* error) {
+    WindowOptions options;
+    options.title = title;
+    options.width = width;
+    options.height = height;
+    return open(options, error);
+}
+
+bool Window::displayNamed() {
+    const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+    return SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY") || (forced && *forced);
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error, WindowFailure* failure) {
+    WindowFailure ignored = WindowFailure::None;
+    WindowFailure& why = failure ? *failure : ignored;
+    why = WindowFailure::NoDisplay;
     // Without a display SDL quietly falls back to an invisible offscreen window; a player would see
     // nothing at all, so only accept that when it was asked for by name.
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
-    const bool display = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
-    if (!display && !(forced && *forced)) {
+    if (!displayNamed()) {
         *error = "DISPLAY is not set";
         return nullptr;
     }
+    // Fingers are handled as fingers; SDL's mouse copy of each touch would press a button twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;
@@ -44,8 +125,11 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    why = WindowFailure::NoGraphics;
     auto w = std::unique_ptr<Window>(new Window());
     w->impl_ = std::make_unique<Impl>();
+    // A missing controller subsystem only means no controllers.
+    w->impl_->padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     const char* gles = SDL_getenv("BROADSIDE_GLES");
     const bool es = gles && std::strcmp(gles, "1") == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -53,12 +137,17 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    w->impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->windowedSize_ = {std::max(options.width, 1), std::max(options.height, 1)};
+    w->impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        w->windowedSize_.x, w->windowedSize_.y, flags);
     if (!w->impl_->window) {
         *error = SDL_GetError();
         return nullptr;
     }
+    w->fullscreen_ = (SDL_GetWindowFlags(w->impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowMinimumSize(w->impl_->window, 320, 240);
     w->impl_->gl = SDL_GL_CreateContext(w->impl_->window);
     if (!w->impl_->gl) {
         *error = SDL_GetError();
@@ -66,10 +155,13 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     pinGraphicsDrivers();
     SDL_StopTextInput(); // on only while a text field has the keyboard
-    SDL_GL_SetSwapInterval(1); // may be refused (Xvfb); then frames are paced by the loop's clock
+    w->chooseSwapInterval(options.fpsCap);
     w->refreshSize();
     w->impl_->renderer = Renderer::create(error);
     if (!w->impl_->renderer) return nullptr;
+    w->impl_->overlay = JoystickOverlay::create(error);
+    if (!w->impl_->overlay) return nullptr;
+    why = WindowFailure::None;
     return w;
 }
 
@@ -77,7 +169,29 @@ Window::~Window() = default;
 
 Renderer& Window::renderer() { return *impl_->renderer; }
 
+void Window::chooseSwapInterval(int fpsCap) {
+    if (fpsCap >= 0) {
+        // Uncapped or capped by the loop: the swap must not wait as well. Refused under Xvfb: harmless.
+        swapInterval_ = SDL_GL_SetSwapInterval(0) == 0 ? 0 : SDL_GL_GetSwapInterval();
+        return;
+    }
+    // Adaptive vsync tears a late frame instead of halving the rate; plain vsync otherwise.
+    if (SDL_GL_SetSwapInterval(-1) == 0) swapInterval_ = -1;
+    else if (SDL_GL_SetSwapInterval(1) == 0) swapInterval_ = 1;
+    else swapInterval_ = 0;
+}
+
 void Window::refreshSize() { SDL_GL_GetDrawableSize(impl_->window, &width_, &height_); }
+
+void Window::setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = on;
+    if (!on) SDL_SetWindowSize(impl_->window, windowedSize_.x, windowedSize_.y);
+    refreshSize();
+}
+
+void Window::waitForEvents(int timeoutMs) { SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 1)); }
 
 glm::vec2 Window::toPixels(int x, int y) const {
     int ww = 0, wh = 0;
@@ -87,89 +201,219 @@ glm::vec2 Window::toPixels(int x, int y) const {
     return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(height_) - (static_cast<float>(y) + 0.5f) * sy};
 }
 
-void Window::updateKeyboardAxes(World& world) {
-    const Uint8* k = SDL_GetKeyboardState(nullptr);
-    const float right = (k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) ? 1.f : 0.f;
-    const float left = (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]) ? 1.f : 0.f;
-    const float up = (k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) ? 1.f : 0.f;
-    const float down = (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]) ? 1.f : 0.f;
-    const bool held = right + left + up + down > 0.f;
-    if (held || keysHeld_) {
-        world.input().setAxis("Horizontal", right - left);
-        world.input().setAxis("Vertical", up - down);
+glm::vec2 Window::fingerToPixels(float x, float y) const {
+    return {std::clamp(x, 0.f, 1.f) * static_cast<float>(width_),
+            (1.f - std::clamp(y, 0.f, 1.f)) * static_cast<float>(height_)};
+}
+
+const UiLayout& Window::layout(World& world) {
+    if (!layoutValid_) {
+        layout_.build(world, width_, height_);
+        layoutValid_ = true;
     }
-    keysHeld_ = held;
-    world.input().setPointerHeld(mouseHeld_ || keysHeld_);
+    return layout_;
+}
+
+void Window::pointerDown(PointerId id, glm::vec2 p, World& world) {
+    const float scale = UiLayout::canvasScale(kReference, kReferenceMatch,
+                                              glm::vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    touch_.down(layout(world), id, p, glm::vec2(static_cast<float>(width_), static_cast<float>(height_)), scale);
+    layoutValid_ = false; // a text field that lost the keyboard has committed: the world may differ
+}
+
+void Window::pointerMove(PointerId id, glm::vec2 p, World& world) {
+    if (touch_.controlOf(id) == TouchControls::Control::None) return; // a hovering mouse
+    touch_.move(layout(world), id, p);
+}
+
+void Window::pointerUp(PointerId id, glm::vec2 p, World& world) {
+    touch_.up(layout(world), id, p);
+    layoutValid_ = false; // a button may have opened or closed a panel
+}
+
+void Window::releaseAll(World& world) {
+    touch_.releaseAll();
+    gamepads_.releaseAll();
+    movementKeys_ = 0;
+    axesHeld_ = false;
+    world.input().releaseAll();
+    layoutValid_ = false;
+}
+
+void Window::handleWindowEvent(World& world, const SDL_Event& e) {
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: releaseAll(world); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimized_ = true;
+        releaseAll(world);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: minimized_ = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        refreshSize();
+        layoutValid_ = false;
+        const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+        // Only a plain window's size is worth remembering: not the fullscreen, maximised or iconified one.
+        if (!(flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(impl_->window, &ww, &wh);
+            if (ww > 0 && wh > 0) windowedSize_ = {ww, wh};
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void Window::handleKey(World& world, const SDL_Event& e) {
+    const SDL_Keycode k = e.key.keysym.sym;
+    const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+    if (!e.key.repeat && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
+        setFullscreen(!fullscreen_);
+        return;
+    }
+    if (InputField* f = touch_.interface().focused()) {
+        // While a text field has the keyboard, keys edit it instead of playing.
+        if (k == SDLK_BACKSPACE) {
+            f->backspace();
+        } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) {
+            touch_.interface().focus(nullptr);
+            layoutValid_ = false;
+        } else if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+            char* text = SDL_GetClipboardText();
+            f->type(pastable(text));
+            SDL_free(text);
+        }
+        return;
+    }
+    if (e.key.repeat) return;
+    movementKeys_ |= movementBit(e.key.keysym.scancode);
+    if (k == SDLK_SPACE) world.input().pressKey("space");
+    else if (k == SDLK_ESCAPE) world.input().pressKey("escape");
+}
+
+void Window::handle(World& world, const SDL_Event& e, bool& open) {
+    switch (e.type) {
+    case SDL_QUIT: open = false; break;
+    case SDL_WINDOWEVENT: handleWindowEvent(world, e); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            pointerDown(PointerId::mouse(), toPixels(e.button.x, e.button.y), world);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) pointerMove(PointerId::mouse(), toPixels(e.motion.x, e.motion.y), world);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            pointerUp(PointerId::mouse(), toPixels(e.button.x, e.button.y), world);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // the mouse, already handled as the mouse
+        const PointerId id{static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId)};
+        const glm::vec2 p = fingerToPixels(e.tfinger.x, e.tfinger.y);
+        if (e.type == SDL_FINGERDOWN) pointerDown(id, p, world);
+        else if (e.type == SDL_FINGERMOTION) pointerMove(id, p, world);
+        else pointerUp(id, p, world);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (InputField* f = touch_.interface().focused()) f->type(e.text.text);
+        break;
+    case SDL_KEYDOWN: handleKey(world, e); break;
+    case SDL_KEYUP: movementKeys_ &= static_cast<uint8_t>(~movementBit(e.key.keysym.scancode)); break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (impl_->controllers.count(id)) SDL_GameControllerClose(c); // already open: SDL counts opens
+            else impl_->controllers[id] = c;
+            gamepads_.added(id);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = impl_->controllers.find(e.cdevice.which); it != impl_->controllers.end()) {
+            SDL_GameControllerClose(it->second);
+            impl_->controllers.erase(it);
+        }
+        gamepads_.removed(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        const std::string_view key = gamepads_.axis(e.caxis.which, padAxis(e.caxis.axis), e.caxis.value);
+        if (!key.empty()) world.input().pressKey(key);
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        const std::string_view key = gamepads_.button(e.cbutton.which, padButton(e.cbutton.button), down);
+        if (!key.empty()) world.input().pressKey(key);
+        break;
+    }
+    default: break;
+    }
+}
+
+void Window::updateAxes(World& world) {
+    glm::vec2 axes(0.f);
+    bool held = false;
+    if (touch_.steering()) {
+        axes = touch_.axes();
+        held = true;
+    } else if (gamepads_.steering()) {
+        axes = gamepads_.axes();
+        held = true;
+    } else if (!touch_.interface().focused()) {
+        const auto on = [this](uint8_t bit) { return (movementKeys_ & bit) ? 1.f : 0.f; };
+        axes = {on(kKeyRight) - on(kKeyLeft), on(kKeyUp) - on(kKeyDown)};
+        held = movementKeys_ != 0;
+    }
+    // Axes are written only while something gives them, and once more to centre them on release.
+    if (held || axesHeld_) {
+        world.input().setAxis("Horizontal", axes.x);
+        world.input().setAxis("Vertical", axes.y);
+    }
+    axesHeld_ = held;
+    world.input().setPointerHeld(held);
+}
+
+void Window::trackSteering(World& world) {
+    const uint64_t reads = world.input().axisReads();
+    const uint64_t frame = world.time().frameCount;
+    if (reads != axisReadsSeen_) {
+        axisReadsSeen_ = reads;
+        steerFrame_ = frame;
+        steeringScene_ = true;
+    } else if (frame > steerFrame_ + kSteerFrames) {
+        steeringScene_ = false;
+    }
 }
 
 bool Window::pump(World& world) {
     SDL_Event e;
     bool open = true;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                mouseHeld_ = false;
-                keysHeld_ = false;
-                pointer_.cancel();
-                pointer_.focus(nullptr); // leaving the window finishes the typing
-                world.input().releaseAll();
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                refreshSize();
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            layout_.build(world, width_, height_);
-            if (!pointer_.down(layout_, toPixels(e.button.x, e.button.y))) mouseHeld_ = true;
-            break;
-        case SDL_MOUSEMOTION:
-            if (pointer_.capturing()) {
-                layout_.build(world, width_, height_);
-                pointer_.move(layout_, toPixels(e.motion.x, e.motion.y));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            if (pointer_.capturing()) {
-                layout_.build(world, width_, height_);
-                pointer_.up(layout_, toPixels(e.button.x, e.button.y));
-            } else {
-                mouseHeld_ = false;
-            }
-            break;
-        case SDL_TEXTINPUT:
-            if (InputField* f = pointer_.focused()) f->type(e.text.text);
-            break;
-        case SDL_KEYDOWN:
-            if (InputField* f = pointer_.focused()) {
-                // While a text field has the keyboard, keys edit it instead of playing.
-                const SDL_Keycode k = e.key.keysym.sym;
-                if (k == SDLK_BACKSPACE) f->backspace();
-                else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) pointer_.focus(nullptr);
-                break;
-            }
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_SPACE) world.input().pressKey("space");
-            else if (e.key.keysym.sym == SDLK_ESCAPE) world.input().pressKey("escape");
-            break;
-        default: break;
-        }
-    }
+    layoutValid_ = false; // the world has run since the last pump
+    while (SDL_PollEvent(&e)) handle(world, e, open);
     // Text entry follows the focus (on phones this raises the on-screen keyboard).
-    const bool typing = pointer_.focused() != nullptr;
+    const bool typing = touch_.interface().focused() != nullptr;
     if (typing != textInput_) {
         if (typing) SDL_StartTextInput();
         else SDL_StopTextInput();
         textInput_ = typing;
     }
-    if (!typing) updateKeyboardAxes(world);
+    updateAxes(world);
+    trackSteering(world);
     if (height_ > 0) world.setViewAspect(static_cast<float>(width_) / static_cast<float>(height_));
     return open;
 }
 
-void Window::render(World& world) { impl_->renderer->draw(world, width_, height_); }
+void Window::render(World& world) {
+    impl_->renderer->draw(world, width_, height_);
+    if (joystickShown()) impl_->overlay->draw(touch_.joystick().view(), width_, height_);
+}
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 

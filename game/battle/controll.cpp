@@ -32,6 +32,7 @@ constexpr float kTargetCheck = 0.7f;       // seconds between target checks
 constexpr float kSearchLimit = 1.15f;      // a new target must lie within this × attackRange
 constexpr float kDropLimit = 1.25f;        // a held target is dropped beyond this × attackRange
 constexpr float kNoTargetSearch = 999.f;   // search distance when no target is held
+constexpr float kSquaredMargin = 1.001f;   // slack on a squared-distance rejection, far above rounding
 constexpr float kSlowFactor = 0.65f;       // speed factor while slowed
 constexpr float kKillExp = 100.f;          // experience for a ship the player sinks
 constexpr float kBarrelExp = 40.f;         // experience for a barrel the player takes
@@ -322,13 +323,24 @@ void Controll::FindTarget(float tempDist) {
     if (allPlayers.size() <= 1) allPlayers = world().findAllWithTag("Player");
     const glm::vec3 here = transform().position();
     const eng::ObjectRef self = objectRef();
+    const float limit = kSearchLimit * attackRange;
     float best = tempDist;
     bool taken = false;
+    // Every ship checks every ship, so this loop is the battle's one cost that grows with the square of
+    // the fleet. Most ships are far away: a squared distance rejects them before the sunk check and the
+    // square root. The margin keeps the rejection conservative, so the exact test below, the same
+    // square root as glm::distance, alone decides and the chosen target is what it always was.
     // Strictly nearer wins, so between equal distances the earlier ship in spawning order stays.
     for (const eng::ObjectRef& e : allPlayers) {
-        if (e == self || !afloat(e)) continue;
-        const float d = glm::distance(here, eng::positionOf(e));
-        if (d < best && d < kSearchLimit * attackRange) {
+        const eng::GameObject* g = e.get();
+        if (!g || e == self) continue;
+        const glm::vec3 offset = g->transform().position() - here;
+        const float squared = glm::dot(offset, offset);
+        const float reach = std::min(best, limit);
+        if (squared > reach * reach * kSquaredMargin) continue;
+        if (!afloat(e)) continue;
+        const float d = std::sqrt(squared);
+        if (d < best && d < limit) {
             targetPlayer = e;
             best = d;
             taken = true;

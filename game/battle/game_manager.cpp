@@ -43,6 +43,13 @@ int32_t truncToInt(float v) {
     return static_cast<int32_t>(v);
 }
 
+// Counter + change without wrapping: the console (or any caller) may pass any 32-bit change.
+int32_t saturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 BattleResult battleResult(int32_t place, int32_t leave, float timer) {
@@ -241,12 +248,12 @@ void GameManager::showText(const char* objectName, const std::string& text) cons
 }
 
 void GameManager::SetKills(int32_t n) {
-    numerKills += n;
+    numerKills = saturatingAdd(numerKills, n);
     showText("t_kills", std::to_string(numerKills));
 }
 
 void GameManager::SetPlayers(int32_t n) {
-    numerPlayers += n;
+    numerPlayers = saturatingAdd(numerPlayers, n);
     showText("t_players", std::to_string(numerPlayers));
 }
 

@@ -21,7 +21,8 @@ constexpr int32_t kMaxBigShipsIndex = 3; // numBigShips is raised while it is at
 SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(int32_t levelCount) {
     // Integer divisions on purpose: the strength steps at battle 40, the reload at battle 20.
     Strength s;
-    s.b = std::min(static_cast<float>(levelCount / 40) + 0.5f, 1.f);
+    const int32_t strengthSteps = levelCount / 40;
+    s.b = std::min(static_cast<float>(strengthSteps) + 0.5f, 1.f);
     s.g = static_cast<float>(std::max(2 - levelCount / 20, 1));
     s.e = levelCount <= 5 ? 0 : levelCount <= 10 ? 1 : 2;
     return s;

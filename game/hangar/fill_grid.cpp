@@ -36,7 +36,8 @@ void FillGrid::place(eng::GameObject& button, int32_t index) const {
     if (columns <= 0) return;
     const glm::vec3 origin = button.transform().localPosition();
     const float col = static_cast<float>(index % columns);
-    const float row = static_cast<float>(index / columns);
+    const int32_t rowIndex = index / columns; // whole rows: the division drops the partial one on purpose
+    const float row = static_cast<float>(rowIndex);
     button.transform().setLocalPosition(origin + glm::vec3(col * cellSpacing.x, -row * cellSpacing.y, 0.f));
 }
 

@@ -23,17 +23,25 @@ void TutorialMenu::describe(eng::Describer<TutorialMenu>& d) {
     d.field("MM", &TutorialMenu::MM);
 }
 
+void TutorialMenu::onCreate() {
+    // The visit is judged by the keys as the hangar opened: a start button pressed before this
+    // behaviour's first frame (a second tap landing as the hangar appears) has already advanced
+    // "StartCounts", and must not turn the very first visit into the tutorial's.
+    const eng::KeyValueStore& store = world().store();
+    openedTutorMenu = store.getInt("TutorMenu");
+    openedStartCounts = store.getInt("StartCounts");
+}
+
 void TutorialMenu::onFirstFrame() {
     eng::World& w = world();
     MM = eng::CompRef<MenuManager>(w.findComponent<MenuManager>("MenuManager"));
     step = 1;
-    eng::KeyValueStore& store = w.store();
-    if (store.getInt("TutorMenu") == 1) {
+    if (openedTutorMenu == 1) {
         // Done in an earlier visit: the object and its overlays stay as the scene has them.
         removeSelf();
         return;
     }
-    if (store.getInt("StartCounts") == 1) {
+    if (openedStartCounts == 1) {
         startTutorial();
         return;
     }

@@ -24,6 +24,7 @@ public:
     eng::ObjectRef step1;  // overlay of step 1, pointing at the hull panel button
     eng::ObjectRef step2;  // overlay of step 2, pointing at an upgrade button
 
+    void onCreate() override;
     void onFirstFrame() override;
     void onFrame() override;
 
@@ -37,6 +38,8 @@ private:
     float timer = 0.f;               // seconds spent in step 2
     int32_t step = 1;                // 1 or 2
     eng::CompRef<MenuManager> MM;    // the hangar manager on "MenuManager"
+    int32_t openedTutorMenu = 0;     // "TutorMenu" as the hangar opened
+    int32_t openedStartCounts = 0;   // "StartCounts" as the hangar opened
 };
 
 } // namespace game

@@ -9,6 +9,8 @@ namespace game {
 
 void AdsManager::describe(eng::Describer<AdsManager>& d) {
     d.field("interId", &AdsManager::interId);
+    d.field("firstRetrySeconds", &AdsManager::firstRetrySeconds);
+    d.field("maxRetrySeconds", &AdsManager::maxRetrySeconds);
     d.op("loadInter", &AdsManager::loadInter);
     d.op("showInter", &AdsManager::showInter);
 }
@@ -45,7 +47,7 @@ void AdsManager::onFirstFrame() {
 void AdsManager::RequestInterstitial() {
     AdService* ads = world().service<AdService>();
     if (!ads || interstitial) return;
-    interstitial = ads->createInterstitial(world().settings().getString(kUnitSetting, interId));
+    interstitial = ads->createInterstitial(unitId());
     if (!interstitial) return;
     // The handlers reach this manager through a reference that reads absent once it is gone.
     const eng::CompRef<AdsManager> self(this);
@@ -62,6 +64,17 @@ void AdsManager::RequestInterstitial() {
         if (AdsManager* m = self.get()) m->InterHandleOnAdClosed(s, a);
     };
     loadInter();
+}
+
+float AdsManager::nextRetryDelay() const {
+    // NaN or nonsense from the scene falls back to the defaults rather than to no wait at all.
+    const float first = firstRetrySeconds >= kMinRetrySeconds ? firstRetrySeconds : kFirstRetrySeconds;
+    return retryDelay >= kMinRetrySeconds ? retryDelay : first;
+}
+
+std::string AdsManager::unitId() const {
+    std::string unit = world().settings().getString(kUnitSetting, interId);
+    return unit.empty() ? std::string(kDefaultUnit) : unit;
 }
 
 void AdsManager::onFrame() {
@@ -81,13 +94,15 @@ void AdsManager::showInter() {
 }
 
 void AdsManager::InterHandleOnAdLoaded(InterstitialAd&, const AdEventArgs&) {
-    retryDelay = kFirstRetrySeconds;
+    retryDelay = -1.f; // the next failure waits the first wait again
     world().log().line("HandleAdLoaded event received");
 }
 
 void AdsManager::InterHandleOnAdFailedToLoad(InterstitialAd&, const AdEventArgs&) {
-    retryTimer = retryDelay;
-    retryDelay = std::min(retryDelay * 2.f, kMaxRetrySeconds);
+    retryTimer = nextRetryDelay();
+    // A cap below the first wait (or NaN) from the scene: the default cap, never unbounded doubling.
+    const float cap = maxRetrySeconds >= retryTimer ? maxRetrySeconds : std::max(kMaxRetrySeconds, retryTimer);
+    retryDelay = std::min(retryTimer * 2.f, cap);
 }
 
 void AdsManager::InterHandleOnAdOpened(InterstitialAd&, const AdEventArgs&) {

@@ -17,7 +17,11 @@ void HouseAdCard::onCreate() {
 }
 
 void HouseAdCard::onFrame() {
-    if (closable()) return;
+    if (closable()) {
+        // Esc does what the close button does, for a player at the keyboard.
+        if (world().input().keyPressedThisFrame("escape")) Close();
+        return;
+    }
     timer += world().time().frame;
     if (!closable()) return;
     if (eng::GameObject* b = closeButton.get()) b->setActive(true);

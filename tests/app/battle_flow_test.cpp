@@ -81,7 +81,8 @@ TEST(BattleFlow, SimulationPlaysEachBattleToTheRewardScreenAndReportsIt) {
         const json j = json::parse(line);
         if (j.contains("summary")) {
             EXPECT_EQ(j["battles"], 3);
-            EXPECT_EQ(j["gold"].get<int64_t>(), awards);
+            // The hangar between battles spends gold and its tutorial grants some.
+            EXPECT_EQ(j["gold"].get<int64_t>(), awards + j["granted"].get<int64_t>() - j["spent"].get<int64_t>());
             continue;
         }
         ++battles;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -152,21 +153,7 @@ std::string readBytes(const fs::path& p) {
 }
 
 // A private folder for profiles and logs, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "broadside-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_; // empty if it could not be made
-};
+using test_support::TempDir;
 
 std::vector<std::string> consoleArgs(const std::string& profile, const std::string& scene = "menu") {
     return {"--headless", "--console", "--profile", profile, "--content", kContent, "--scene", scene, "--seed", "5"};

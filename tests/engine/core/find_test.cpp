@@ -94,6 +94,55 @@ TEST_F(CoreFind, TagListsAreInCreationOrderAndFollowRetagging) {
     EXPECT_EQ(w.countWithTag("Marker"), 3u);
 }
 
+// Removal blanks an entry in place and squeezes the blanks out later, so a long list goes through
+// both; a plain model of who carries the tag, in creation order, must match after every step.
+TEST_F(CoreFind, LongTagAndNameListsFollowEveryRemovalRenameAndReturn) {
+    std::vector<eng::ObjectRef> made;
+    for (int i = 0; i < 300; ++i) {
+        made.push_back(w.createObject("Crowd"));
+        made.back()->setTag("Crowd");
+    }
+    std::vector<bool> tagged(made.size(), true); // the model: carries tag and name "Crowd"
+    const auto expected = [&] {
+        std::vector<eng::ObjectRef> out;
+        for (size_t i = 0; i < made.size(); ++i)
+            if (tagged[i] && made[i]) out.push_back(made[i]);
+        return out;
+    };
+    uint32_t state = 12345u; // a fixed walk over the list: destroy, leave, come back
+    for (int step = 0; step < 900; ++step) {
+        state = state * 1664525u + 1013904223u;
+        const size_t i = (state >> 8) % made.size();
+        if (!made[i]) continue;
+        switch ((state >> 4) % 3) {
+        case 0: w.destroy(made[i]); break;
+        case 1:
+            made[i]->setTag("Elsewhere");
+            made[i]->setName("Elsewhere");
+            tagged[i] = false;
+            break;
+        default:
+            made[i]->setTag("Crowd");
+            made[i]->setName("Crowd");
+            tagged[i] = true;
+            break;
+        }
+        const std::vector<eng::ObjectRef> want = expected();
+        ASSERT_EQ(w.findAllWithTag("Crowd"), want) << "step " << step;
+        ASSERT_EQ(w.countWithTag("Crowd"), want.size()) << "step " << step;
+        ASSERT_EQ(w.find("Crowd"), want.empty() ? eng::ObjectRef() : want.front()) << "step " << step;
+    }
+    for (size_t i = 0; i < made.size(); ++i) { // down to the last one, each still found
+        w.destroy(made[i]);
+        ASSERT_EQ(w.findAllWithTag("Crowd"), expected()) << "destroying " << i;
+    }
+    EXPECT_THAT(w.findAllWithTag("Crowd"), IsEmpty());
+    EXPECT_FALSE(w.find("Elsewhere"));
+    const eng::ObjectRef again = w.createObject("Crowd"); // a key emptied and made anew
+    again->setTag("Crowd");
+    EXPECT_THAT(w.findAllWithTag("Crowd"), ElementsAre(again));
+}
+
 TEST_F(CoreFind, LayerStaysWithin0To31) {
     const eng::ObjectRef o = w.createObject("Layered");
     for (const auto& [asked, kept] : std::vector<std::pair<int, int>>{{5, 5}, {31, 31}, {32, 31}, {-1, 0}, {1 << 30, 31}}) {

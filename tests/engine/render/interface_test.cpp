@@ -323,3 +323,46 @@ TEST_F(Hud, EachWindowSizeDrawsTheButtonAtItsOwnPlace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Caret, BlinksFromTheLastKeystroke) {
+    struct Case {
+        double since; // seconds after the last keystroke or focus
+        bool shown;
+    };
+    for (const Case c : {Case{0.0, true}, Case{0.49, true}, Case{0.51, false}, Case{0.99, false}, Case{1.01, true},
+                         Case{2.6, false}, Case{-3.0, true}})
+        EXPECT_EQ(eng::Renderer::caretShown(c.since), c.shown) << c.since << " s";
+}
+
+// Bright pixels of the field's box right of its text, where the caret stands.
+int caretPixels(const std::vector<uint8_t>& rgba, int width, const eng::UiElement& box) {
+    return gfx::brightPixels(rgba, width, static_cast<int>(box.min.x), static_cast<int>(box.min.y),
+                             static_cast<int>(box.max.x), static_cast<int>(box.max.y), 200);
+}
+
+TEST_F(HudWindow, FocusedTextFieldShowsABlinkingCaretThatTypingWakes) {
+    auto* field = bst::at<eng::InputField>(world().find("Name"));
+    ASSERT_TRUE(field);
+    const eng::UiElement box = rectOf("Name", window->width(), window->height());
+    frame();
+    const int unfocused = caretPixels(rgba, window->width(), box);
+    EXPECT_EQ(unfocused, 0) << "an empty field without the keyboard shows nothing white";
+    field->focused = true;
+    frame();
+    const int on = caretPixels(rgba, window->width(), box);
+    EXPECT_GT(on, 20) << "a caret bar as soon as the field has the keyboard";
+    for (int i = 0; i < 36; ++i) frame(); // 0.6 s on: the off half
+    EXPECT_EQ(caretPixels(rgba, window->width(), box), 0);
+    field->type("B");
+    frame();
+    EXPECT_GT(caretPixels(rgba, window->width(), box), on) << "the letter and the caret, solid again after the keystroke";
+    field->focused = false;
+    for (int i = 0; i < 40; ++i) frame();
+    const int letterOnly = caretPixels(rgba, window->width(), box);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(caretPixels(rgba, window->width(), box), letterOnly) << "no caret once the keyboard has gone";
+}
+
+} // namespace

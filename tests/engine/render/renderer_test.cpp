@@ -5,6 +5,8 @@
 #include "engine/render/camera.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,59 @@ TEST(RenderBattle, ShipsAreBatchedByMesh) {
     const auto& st = window->renderer().stats();
     EXPECT_GT(st.meshInstances, 10) << "hull, sails, captain and more of the player's ship at least";
     EXPECT_EQ(st.opaqueBatches, st.opaqueMeshes) << "instances of one mesh share one draw";
+}
+
+} // namespace
+
+namespace {
+
+// Mean brightness (r + g + b) / 3 of the pixels on a circle of `radius` pixels round the centre.
+double ringBrightness(const std::vector<uint8_t>& rgba, int width, int height, double radius) {
+    double sum = 0.0;
+    constexpr int kSamples = 180;
+    for (int i = 0; i < kSamples; ++i) {
+        const double a = 6.283185307 * i / kSamples;
+        const glm::ivec3 p = pixel(rgba, width, static_cast<int>(width / 2 + radius * std::cos(a)),
+                                   static_cast<int>(height / 2 + radius * std::sin(a)));
+        sum += (p.x + p.y + p.z) / 3.0;
+    }
+    return sum / kSamples;
+}
+
+TEST(RenderSea, SurfFoamsJustOffTheShoreAndTheSkyIsSkippedWhenTheSeaFillsTheView) {
+    eng::WorldConfig cfg;
+    cfg.contentDir = gfx::renderFixtures();
+    bst::TestWorld tw(cfg);
+    auto window = gfx::openWindow(640, 360);
+    std::string error;
+    ASSERT_TRUE(tw.world().loadSceneNow("surf", &error)) << error;
+    std::vector<uint8_t> rgba;
+    auto frame = [&] {
+        tw.world().frame(1.f / 60.f);
+        window->render(tw.world());
+        window->readPixels(rgba);
+        window->swap();
+    };
+    frame();
+    // From 60 units up with a 40 degree view, 360 pixels span 43.7 units: 8.24 pixels a unit.
+    const double unit = 360.0 / (2.0 * 60.0 * std::tan(glm::radians(20.0)));
+    double surf = 0.0; // the brightest ring in the band the surf covers, 0.3 to 1 unit off the rocks
+    for (double r = 8.3; r <= 9.0; r += 0.1) surf = std::max(surf, ringBrightness(rgba, 640, 360, r * unit));
+    const double openSea = ringBrightness(rgba, 640, 360, 17.0 * unit);
+    EXPECT_GT(surf, openSea + 15.0) << "white surf just off the shore";
+    EXPECT_EQ(window->renderer().stats().foamQuads, 1) << "one quad for the one island, none for the open sea";
+    EXPECT_FALSE(window->renderer().stats().skyDrawn) << "looking straight down, no sky can show";
+
+    tw.world().find("Island")->setActive(false);
+    frame();
+    for (double r = 8.3; r <= 9.0; r += 0.1)
+        EXPECT_NEAR(ringBrightness(rgba, 640, 360, r * unit), openSea, 10.0) << "without the island, no surf";
+    EXPECT_EQ(window->renderer().stats().foamQuads, 0);
+}
+
+TEST_F(RenderFixture, SkyIsDrawnWhereThereIsNoSea) {
+    frame();
+    EXPECT_TRUE(window->renderer().stats().skyDrawn);
 }
 
 } // namespace

@@ -114,3 +114,33 @@ TEST_F(Text, HostileBytesRenderWithoutHarm) {
 }
 
 } // namespace
+
+namespace {
+
+// Horizontal stretches of columns that hold ink, left to right (a gap of blank columns ends one).
+int inkStretches(const eng::TextImage& img) {
+    int stretches = 0;
+    bool inStretch = false;
+    for (int x = 0; x < img.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < img.height && !ink; ++y) ink = img.alpha[static_cast<size_t>(y * img.width + x)] > 128;
+        if (ink && !inStretch) ++stretches;
+        inStretch = ink;
+    }
+    return stretches;
+}
+
+TEST_F(Text, ArabicLettersJoinIntoOneWord) {
+    // Beh, yeh, teh ("house"): three letters that all join, so shaped they are one connected stroke,
+    // where the same letters drawn one by one (their isolated forms) stand apart and take more room.
+    const std::string beh = "\xd8\xa8", yeh = "\xd9\x8a", teh = "\xd8\xaa";
+    const eng::TextImage word = draw(beh + yeh + teh, 48);
+    ASSERT_GT(inked(word), 50);
+    EXPECT_EQ(inkStretches(word), 1) << "the letters touch: joining forms were used";
+    const int isolated = draw(beh, 48).width + draw(yeh, 48).width + draw(teh, 48).width;
+    EXPECT_LT(word.width, isolated * 8 / 10) << "joined forms are narrower than isolated ones side by side";
+    // Spaced apart by a non-joining space, they fall back to separate shapes.
+    EXPECT_GE(inkStretches(draw(beh + " " + yeh + " " + teh, 48)), 3);
+}
+
+} // namespace

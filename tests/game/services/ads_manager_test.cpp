@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,32 @@ TEST_F(AdsManagerTest, AFailedLoadIsRetriedAfterAWaitThatDoublesUpToAMinute) {
     ads_.advert().deliverFailed();
     frames(22, dt);
     EXPECT_EQ(ads_.advert().loads, loads + 1);
+}
+
+// The waits come from the scene; nonsense there (no wait, NaN, a cap below the first wait) falls
+// back to waits that still grow and never spin.
+TEST_F(AdsManagerTest, TheRetryWaitsAreSetOnTheSceneAndNonsenseFallsBackToTheDefaults) {
+    struct Case {
+        float first;               // firstRetrySeconds on the manager
+        float max;                 // maxRetrySeconds
+        std::vector<float> waits;  // the waits of the failures that follow
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{0.5f, 1.5f, {0.5f, 1.f, 1.5f, 1.5f}}, Case{0.f, 60.f, {2.f, 4.f, 8.f}},
+                          Case{nan, nan, {2.f, 4.f, 8.f}}, Case{3.f, 1.f, {3.f, 6.f, 12.f}}}) {
+        start();
+        manager()->firstRetrySeconds = c.first;
+        manager()->maxRetrySeconds = c.max;
+        for (const float wait : c.waits) {
+            EXPECT_FLOAT_EQ(manager()->nextRetryDelay(), wait) << c.first << " " << c.max;
+            ads_.advert().deliverFailed();
+            EXPECT_FLOAT_EQ(manager()->retryPending(), wait);
+            frames(1, wait + 0.01f); // the retry comes due
+        }
+        world_->destroy(world_->find("AdsManager"));
+        frames(1);
+        ads_.adverts.clear();
+    }
 }
 
 TEST_F(AdsManagerTest, ANotificationAfterTheManagerIsGoneIsIgnored) {

@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,22 +30,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 // A private folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("broadside-analytics-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 std::vector<json> readLines(const fs::path& file) {
     std::vector<json> out;

@@ -266,4 +266,105 @@ TEST(TutorialScene, APlayerWhoSteersAndFiresSinksTheEnemyAndReachesBattleOne) {
                                   "03_attack_completed", "send"}));
 }
 
+// ------------------------------------------------------------------------- a tutorial that stalls
+
+// The player's ship sunk by the zone leaves nothing to do in the tutorial; it must go on to battle
+// "1" after the usual pause rather than leave the player before an empty sea for ever.
+TEST(TutorialStall, APlayerSunkByTheZoneGoesOnToBattleOneWithoutTheAttackStep) {
+    TutorialWorld t(BROADSIDE_CONTENT);
+    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(t.load("0"));
+    t.frames(2);
+    const game::GameManager* gm = t.world().findComponent<game::GameManager>("GameManager");
+    ASSERT_NE(gm, nullptr);
+    const eng::ObjectRef me = gm->Character;
+    ASSERT_TRUE(me);
+    t.world().input().setAxis("Vertical", 1.f);
+    t.frames(1);
+    t.world().input().setAxis("Vertical", 0.f);
+    ASSERT_EQ(t.stage(), game::TutorialManager::kStageAttack);
+    t.events();
+
+    // Far outside the zone, where it hurts most.
+    me->transform().setPosition(glm::vec3(0.f, 0.f, 130.f));
+    int frames = 0;
+    while (t.stage() == game::TutorialManager::kStageAttack && frames < 60 * 30) {
+        t.frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(t.stage(), game::TutorialManager::kStageSunk) << "still waiting after " << frames << " frames";
+    EXPECT_FALSE(me);
+    EXPECT_GT(gm->sinkingsByZone, 0) << "sunk by the zone";
+    EXPECT_TRUE(t.tutorial()->gaveUp());
+    EXPECT_EQ(t.shown(t.tutorial()->STEP2), Shown::Hidden);
+    EXPECT_EQ(t.shown(t.tutorial()->STEP3), Shown::Hidden) << "the enemy was not sunk";
+    EXPECT_EQ(t.cues(), 2u);
+
+    t.frames(60); // one second of the pause
+    EXPECT_EQ(t.world().sceneName(), "0");
+    t.frames(90);
+    EXPECT_EQ(t.world().sceneName(), "1");
+    EXPECT_TRUE(t.events().empty()) << "no step is reported for an attack that did not happen";
+}
+
+// An enemy that cannot be reached holds stage 2 only for the scene's time-out; the joystick step
+// keeps waiting for ever all the same.
+TEST(TutorialStall, AnEnemyStillAfloatAfterTheTimeOutGivesUpOnlyInTheAttackStep) {
+    TutorialWorld t;
+    ASSERT_TRUE(t.load("0"));
+    game::TutorialManager* tm = t.tutorial();
+    ASSERT_NE(tm, nullptr);
+    tm->giveUpSeconds = 5.f;
+    constexpr float kQuarter = 0.25f;
+    t.frames(40, kQuarter); // ten seconds without touching the joystick
+    EXPECT_EQ(t.stage(), game::TutorialManager::kStageMove);
+
+    t.world().input().setAxis("Horizontal", 1.f);
+    t.frames(1, kQuarter); // stage 2 begins and its first quarter counts
+    t.world().input().setAxis("Horizontal", 0.f);
+    t.events();
+    t.frames(19, kQuarter); // exactly 5 seconds: not yet beyond
+    EXPECT_EQ(t.stage(), game::TutorialManager::kStageAttack);
+    EXPECT_FALSE(tm->gaveUp());
+
+    t.frames(1, kQuarter);
+    EXPECT_EQ(t.stage(), game::TutorialManager::kStageSunk);
+    EXPECT_TRUE(tm->gaveUp());
+    EXPECT_TRUE(tm->EnemyShip) << "the enemy is left as it is";
+    EXPECT_EQ(t.shown(tm->STEP3), Shown::Hidden);
+    t.frames(9, kQuarter);
+    EXPECT_EQ(t.world().sceneName(), "1");
+    EXPECT_TRUE(t.events().empty());
+}
+
+TEST(TutorialStall, TheShippedSceneGivesTheAttackStepMinutesBeforeGivingUp) {
+    TutorialWorld t(BROADSIDE_CONTENT);
+    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(t.load("0"));
+    const game::TutorialManager* tm = t.tutorial();
+    ASSERT_NE(tm, nullptr);
+    EXPECT_GE(tm->giveUpSeconds, 120.f);
+    EXPECT_LE(tm->giveUpSeconds, 600.f);
+}
+
+// An enemy sunk in the very frame the player's ship goes still counts as the attack completed.
+TEST(TutorialStall, EnemyAndPlayerSunkInOneFrameCountAsTheAttackWon) {
+    TutorialWorld t(BROADSIDE_CONTENT);
+    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(t.load("0"));
+    t.frames(2);
+    game::TutorialManager* tm = t.tutorial();
+    const game::GameManager* gm = t.world().findComponent<game::GameManager>("GameManager");
+    ASSERT_TRUE(tm && gm && gm->Character);
+    t.world().input().setAxis("Vertical", 1.f);
+    t.frames(1);
+    t.events();
+    t.world().destroy(tm->EnemyShip);
+    t.world().destroy(gm->Character);
+    t.frames(1);
+    EXPECT_EQ(t.stage(), game::TutorialManager::kStageSunk);
+    EXPECT_FALSE(tm->gaveUp());
+    EXPECT_EQ(t.events(), (Events{"03_attack_completed", "send"}));
+}
+
 } // namespace
