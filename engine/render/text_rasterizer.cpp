@@ -233,10 +233,35 @@ void TextRasterizer::splitRuns(std::string_view line, std::vector<Run>& runs) co
         }
 }
 
+// The Arabic font has no Latin punctuation (brackets, quotes): inside an Arabic run those characters
+// are drawn with the regular font instead of as empty boxes. The pieces of a right-to-left run are laid
+// out right to left, and each piece keeps the run's direction so its brackets are mirrored.
+void TextRasterizer::splitByFont(int pixelSize, bool bold) {
+    TTF_Font* arabic = font(bold, true, pixelSize);
+    if (arabic == font(bold, false, pixelSize)) return; // one font covers both
+    pieces_.clear();
+    for (Run& run : runs_) {
+        if (!run.arabic) {
+            pieces_.push_back(std::move(run));
+            continue;
+        }
+        const size_t first = pieces_.size();
+        for (uint32_t cp : decodeUtf8(run.utf8)) {
+            const bool provided = TTF_GlyphIsProvided32(arabic, cp) != 0;
+            if (pieces_.size() == first || pieces_.back().arabic != provided)
+                pieces_.push_back(Run{std::string(), run.rtl, provided});
+            appendUtf8(pieces_.back().utf8, cp);
+        }
+        if (run.rtl) std::reverse(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.end());
+    }
+    runs_.swap(pieces_);
+}
+
 bool TextRasterizer::renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out) {
     out = TextImage{};
     if (hasRightToLeft(line)) {
         splitRuns(line, runs_);
+        splitByFont(pixelSize, bold);
     } else {
         runs_.clear();
         runs_.push_back(Run{std::string(line), false, false});
@@ -289,20 +314,22 @@ bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, Tex
         any = any || l.width > 0;
     }
     if (!any) return true;
-    const int lines = static_cast<int>(lineImages_.size());
-    const int lastHeight = std::max(lineImages_.back().height, skip);
+    // A line advances by the font's line skip, or by its own height when taller (an Arabic line is
+    // drawn with the Arabic font, whose ascent and descent exceed the Latin font's).
+    int height = 0;
+    for (const TextImage& l : lineImages_) height += std::max(l.height, skip);
     out.width = width;
-    out.height = skip * (lines - 1) + lastHeight;
+    out.height = height;
     out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
-    for (int i = 0; i < lines; ++i) {
-        const TextImage& l = lineImages_[static_cast<size_t>(i)];
+    int top = 0;
+    for (const TextImage& l : lineImages_) {
         const int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? width - l.width : (width - l.width) / 2;
-        for (int row = 0; row < l.height; ++row) {
-            const int ty = i * skip + row;
-            if (ty >= out.height) break;
-            std::memcpy(&out.alpha[static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(x)], &l.alpha[static_cast<size_t>(row) * static_cast<size_t>(l.width)],
-                        static_cast<size_t>(l.width));
+        for (int row = 0; row < l.height && top + row < out.height; ++row) {
+            uint8_t* dst = &out.alpha[static_cast<size_t>(top + row) * static_cast<size_t>(out.width) + static_cast<size_t>(x)];
+            const uint8_t* src = &l.alpha[static_cast<size_t>(row) * static_cast<size_t>(l.width)];
+            for (int col = 0; col < l.width; ++col) dst[col] = std::max(dst[col], src[col]);
         }
+        top += std::max(l.height, skip);
     }
     return true;
 }

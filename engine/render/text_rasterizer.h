@@ -50,6 +50,8 @@ private:
     };
     bool renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out);
     void splitRuns(std::string_view line, std::vector<Run>& runs) const;
+    void splitByFont(int pixelSize, bool bold); // Arabic runs: glyphs the Arabic font lacks
+    std::vector<Run> pieces_;          // scratch for splitByFont
     TTF_Font* font(bool bold, bool arabic, int pixelSize);
 
     std::string regularPath_;  // font files found through fontconfig

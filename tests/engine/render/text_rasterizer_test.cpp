@@ -143,4 +143,23 @@ TEST_F(Text, ArabicLettersJoinIntoOneWord) {
     EXPECT_GE(inkStretches(draw(beh + " " + yeh + " " + teh, 48)), 3);
 }
 
+TEST_F(Text, BracketsInsideArabicAreRealGlyphsNotBoxes) {
+    // The Arabic font has no Latin brackets; they come from the regular font, so a bracket adds its
+    // own width (an empty box from the Arabic font is much wider than "(").
+    const std::string beh = "\xd8\xa8";
+    const int bracket = draw(beh + " (", 40).width - draw(beh + " ", 40).width;
+    EXPECT_NEAR(bracket, draw("(", 40).width, 3);
+}
+
+TEST_F(Text, TwoLinesOfArabicKeepTheirOwnRows) {
+    // An Arabic line is taller than the Latin font's line skip: the second line goes below the first
+    // one's full height instead of over its lower half.
+    const std::string word = "\xd8\xa8\xd9\x8a\xd8\xaa";
+    const eng::TextImage one = draw(word, 40, false, eng::TextAlign::Left);
+    const eng::TextImage two = draw(word + "\n" + word, 40, false, eng::TextAlign::Left);
+    ASSERT_GT(inked(one), 50);
+    EXPECT_GE(two.height, 2 * one.height);
+    EXPECT_EQ(inked(two), 2 * inked(one)) << "neither line lost pixels to the other";
+}
+
 } // namespace
