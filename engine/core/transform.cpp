@@ -64,8 +64,20 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
+// Applies each level's translate-rotate-scale to the point in turn instead of building 4x4 matrices:
+// the same map as localToWorld() at a fraction of the cost (the visibility pass asks for every
+// object's position every frame).
+glm::vec3 Transform::transformPoint(glm::vec3 local) const {
+    glm::vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    for (GameObject* a = parent_.get(); a; a = a->transform().parent_.get()) {
+        const Transform& t = a->transform();
+        p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+    }
+    return p;
+}
+
 glm::vec3 Transform::position() const {
-    if (GameObject* p = parent_.get()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition_, 1.f));
+    if (GameObject* p = parent_.get()) return p->transform().transformPoint(localPosition_);
     return localPosition_;
 }
 

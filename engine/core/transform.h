@@ -37,6 +37,7 @@ public:
     glm::vec3 right() const;   // world +x of this object
     glm::vec3 up() const;      // world +y of this object
     glm::mat4 localToWorld() const;
+    glm::vec3 transformPoint(glm::vec3 local) const; // a point in this object's frame, to world
 
     // Moves by `delta` expressed in this object's own axes (world units, scale not applied).
     void translateSelf(glm::vec3 delta);

@@ -36,7 +36,7 @@ bool toProxy(Collider& c, phys::ColliderProxy& p) {
     const Transform& t = g.transform();
     const glm::vec3 s = t.lossyScale();
     p.id = c.uid();
-    p.center = glm::vec3(t.localToWorld() * glm::vec4(c.center, 1.f));
+    p.center = t.transformPoint(c.center);
     p.rotation = t.rotation();
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
