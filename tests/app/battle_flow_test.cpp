@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "app/simulate.h"
 #include "game/profile/profile.h"
+#include "tests/support/game_session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,18 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-std::unique_ptr<app::Session> realGame(uint64_t seed) {
-    app::Options o;
-    o.headless = true;
-    o.profile = ":memory:";
-    o.content = BROADSIDE_CONTENT;
-    o.seed = seed;
-    o.seedGiven = true;
-    std::string error;
-    auto s = app::Session::create(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-}
+std::unique_ptr<app::Session> realGame(uint64_t seed) { return test_support::headlessGame(seed); }
 
 json ask(app::Console& c, const std::string& line) {
     const json answer = json::parse(c.execute(line));

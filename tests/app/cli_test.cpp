@@ -1,5 +1,7 @@
 // The real `broadside` binary, run as a driver would run it: arguments as a vector (no shell), commands
 // on stdin, answers read from stdout, messages from stderr, with a time limit so a hang fails the test.
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 extern char** environ;
 

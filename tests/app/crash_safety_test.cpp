@@ -12,6 +12,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
 #include "game/services/analytics_outbox.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,7 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 extern char** environ;
 

@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/session.h"
 #include "game/services/house_ad_service.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 namespace {
 

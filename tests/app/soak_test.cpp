@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
+#include "tests/support/game_session.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,7 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -138,18 +139,7 @@ TEST(Soak, ADozenBattlesThroughTheHangarSpendTheGoldAndKeepTheProfileSound) {
     EXPECT_EQ(owned, 2 + s["purchases"].get<int>()) << "hull 0 and captain 0, and each purchase";
 }
 
-std::unique_ptr<app::Session> memoryGame(uint64_t seed) {
-    app::Options o;
-    o.headless = true;
-    o.profile = ":memory:";
-    o.content = BROADSIDE_CONTENT;
-    o.seed = seed;
-    o.seedGiven = true;
-    std::string error;
-    auto s = app::Session::create(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-}
+std::unique_ptr<app::Session> memoryGame(uint64_t seed) { return test_support::headlessGame(seed); }
 
 TEST(Soak, TheSameSeedReplaysTheSameRun) {
     // Replaying is a property of the code, not of memory safety; the optimised suite shows it.

@@ -3,6 +3,7 @@
 // display whose graphics cannot start), and window.json written on a clean close and a broken one
 // ignored with a log line.
 #include "app/window_state.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 extern char** environ;
 

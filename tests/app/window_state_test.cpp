@@ -5,6 +5,7 @@
 #include "app/window_loop.h"
 #include "app/window_state.h"
 #include "engine/render/window.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include "tests/support/temp_dir.h"
 
 namespace {
 

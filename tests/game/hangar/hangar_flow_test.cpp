@@ -3,6 +3,7 @@
 // button's scene rotation. Also the run settings that replace the debug codes.
 #include "app/console.h"
 #include "app/session.h"
+#include "tests/support/game_session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,23 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::unique_ptr<app::Session> realGame(app::Options o = {}) {
-    o.headless = true;
-    if (o.profile.empty()) o.profile = ":memory:";
-    o.content = BROADSIDE_CONTENT;
-    o.seed = 11;
-    o.seedGiven = true;
-    std::string error;
-    auto s = app::Session::create(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-}
+std::unique_ptr<app::Session> realGame(app::Options o = {}) { return test_support::headlessGame(11, std::move(o)); }
 
 json ask(app::Console& c, const std::string& line) {
     const json answer = json::parse(c.execute(line));

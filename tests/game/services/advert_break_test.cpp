@@ -7,6 +7,7 @@
 #include "game/profile/profile.h"
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_card.h"
+#include "tests/support/game_session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,16 +22,8 @@ constexpr float kDt = 1.f / 60.f;
 
 std::unique_ptr<app::Session> realGame(const std::vector<std::string>& settings = {}) {
     app::Options o;
-    o.headless = true;
-    o.profile = ":memory:";
-    o.content = BROADSIDE_CONTENT;
-    o.seed = 3;
-    o.seedGiven = true;
     o.settingsOverrides = settings;
-    std::string error;
-    auto s = app::Session::create(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
+    return test_support::headlessGame(3, o);
 }
 
 // Starts as the game does, so the advert manager is up and its advert loaded, then opens the result

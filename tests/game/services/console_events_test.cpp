@@ -1,5 +1,7 @@
 // The console's `events` command in the real binary: every report and forced send since the last
 // call, in order.
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "game/services/analytics_outbox.h"
 #include "game/services/outbox_analytics.h"
 #include "tests/game/services/http_test_server.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,7 +22,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The real game killed outright after it reported: what it reported is still in its outbox when it
 // starts again, and is then delivered in the order reported.
 #include "game/services/analytics_outbox.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "tests/support/temp_dir.h"
 
 namespace {
 
