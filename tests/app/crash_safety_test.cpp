@@ -12,17 +12,13 @@
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
 #include "game/services/analytics_outbox.h"
+#include "tests/support/console_child.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,7 +31,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -73,94 +68,24 @@ private:
     struct sigaction previous_ {};
 };
 
-// One life of the game in console mode, started without a shell.
-class Game {
+// One life of the game in console mode on the profile folder `dir`.
+class Game : public test_support::ConsoleChild {
 public:
-    Game(const fs::path& dir, uint64_t seed) {
-        int toChild[2] = {-1, -1};
-        int fromChild[2] = {-1, -1};
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        stderrPath_ = (dir / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        std::vector<std::string> args{BROADSIDE_EXE,
-                                      "--headless",
-                                      "--console",
-                                      "--content",
-                                      BROADSIDE_CONTENT,
-                                      "--profile",
-                                      (dir / "profile.db").string(),
-                                      "--analytics-file",
-                                      (dir / "analytics.jsonl").string(),
-                                      "--seed",
-                                      std::to_string(seed)};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, BROADSIDE_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in_ = toChild[1];
-        out_ = fromChild[0];
-    }
-    ~Game() {
-        if (in_ >= 0) ::close(in_);
-        if (out_ >= 0) ::close(out_);
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0 && in_ >= 0 && out_ >= 0; }
+    Game(const fs::path& dir, uint64_t seed)
+        : ConsoleChild({"--content", BROADSIDE_CONTENT, "--profile", (dir / "profile.db").string(), "--analytics-file",
+                        (dir / "analytics.jsonl").string(), "--seed", std::to_string(seed)},
+                       (dir / "stderr.txt").string()),
+          stderrPath_((dir / "stderr.txt").string()) {}
 
-    bool send(const std::string& lines) {
-        size_t done = 0;
-        while (done < lines.size()) {
-            const ssize_t n = ::write(in_, lines.data() + done, lines.size() - done);
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // The next answer line; discarded json when the game died or went silent.
-    json answer() {
-        std::string line;
-        for (;;) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, kAnswerTimeoutMs) <= 0) return json::value_t::discarded;
-            char c = 0;
-            if (::read(out_, &c, 1) != 1) return json::value_t::discarded;
-            if (c == '\n') break;
-            line.push_back(c);
-        }
-        return json::parse(line, nullptr, false);
-    }
     // One command, its answer's value; null when it failed.
     json ask(const std::string& command) {
         if (!send(command + "\n")) return nullptr;
-        const json a = answer();
+        const json a = answer(kAnswerTimeoutMs);
         return a.is_object() && a.value("ok", false) ? a.value("value", json()) : json();
-    }
-    // SIGKILL: no destructor, no close of a store, no checkpoint. True if the signal is what ended it
-    // (false: it had died already, by itself).
-    bool killHard() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        reaped_ = ::waitpid(pid_, &status, 0) == pid_;
-        return reaped_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
     const std::string& stderrPath() const { return stderrPath_; }
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;  // the game's standard input
-    int out_ = -1; // its standard output
-    bool reaped_ = false;
     std::string stderrPath_; // its standard error, appended over the lives
 };
 

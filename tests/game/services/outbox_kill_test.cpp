@@ -1,18 +1,15 @@
 // The real game killed outright after it reported: what it reported is still in its outbox when it
 // starts again, and is then delivered in the order reported.
 #include "game/services/analytics_outbox.h"
+#include "tests/support/console_child.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,83 +26,24 @@ using nlohmann::json;
 
 using test_support::TempDir;
 
-// The game binary in console mode, spoken to line by line through two pipes.
-class ConsoleChild {
+// The game in console mode; every command must succeed.
+class Game : public test_support::ConsoleChild {
 public:
-    explicit ConsoleChild(const std::vector<std::string>& args) {
-        int toChild[2] = {-1, -1};
-        int fromChild[2] = {-1, -1};
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toChild[0], STDIN_FILENO);
-            ::dup2(fromChild[1], STDOUT_FILENO);
-            const int devNull = ::open("/dev/null", O_WRONLY);
-            if (devNull >= 0) ::dup2(devNull, STDERR_FILENO);
-            for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
-                ::close(fd);
-            std::vector<std::string> all{BROADSIDE_EXE, "--headless", "--console"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(BROADSIDE_EXE, argv.data());
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in_ = toChild[1];
-        out_ = fromChild[0];
-    }
-    ~ConsoleChild() {
-        if (in_ >= 0) ::close(in_);
-        if (out_ >= 0) ::close(out_);
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0 && in_ >= 0 && out_ >= 0; }
+    using ConsoleChild::ConsoleChild;
 
-    // Sends one command and reads its one-line answer; null on a dead or silent child (two
-    // minutes: generous for a slow machine under the sanitizers).
+    // Sends one command and returns its answer's value; null on a failed answer or a dead or
+    // silent child.
     json ask(const std::string& command) {
-        const std::string line = command + "\n";
-        if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return nullptr;
-        std::string answer;
-        for (;;) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 120'000) <= 0) return nullptr;
-            char c = 0;
-            if (::read(out_, &c, 1) != 1) return nullptr;
-            if (c == '\n') break;
-            answer.push_back(c);
-        }
-        const json j = json::parse(answer, nullptr, false);
-        EXPECT_TRUE(j.is_object() && j.value("ok", false)) << command << " -> " << answer;
+        if (!send(command + "\n")) return nullptr;
+        const json j = answer();
+        EXPECT_TRUE(j.is_object() && j.value("ok", false)) << command << " -> " << j.dump();
         return j.is_object() ? j.value("value", json()) : json();
-    }
-    // SIGKILL: no destructor, no close of the outbox, no checkpoint. True if the signal ended it.
-    bool killHard() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        reaped_ = ::waitpid(pid_, &status, 0) == pid_;
-        return reaped_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
     // `quit`, then the exit status.
     int quit() {
         ask("quit");
-        int status = 0;
-        reaped_ = ::waitpid(pid_, &status, 0) == pid_;
-        return reaped_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return waitExit();
     }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1;  // the child's standard input
-    int out_ = -1; // the child's standard output
-    bool reaped_ = false;
 };
 
 // A local port with nothing listening: every delivery to it is refused at once.
@@ -142,7 +80,7 @@ TEST(AnalyticsKilled, EventsOfAKilledGameAreKeptAndDeliveredInOrderByTheNextStar
     const std::vector<std::string> expected{"tutorial", "tutorial", "level_start"};
     {
         // Offline: the forced sends fail, so everything stays in the outbox.
-        ConsoleChild game({"--profile", profile, "--content", BROADSIDE_CONTENT, "--seed", "2", "--analytics-url",
+        Game game({"--profile", profile, "--content", BROADSIDE_CONTENT, "--seed", "2", "--analytics-url",
                            "http://127.0.0.1:" + std::to_string(port) + "/events"});
         ASSERT_TRUE(game.started());
         game.ask("wait Menu 10"); // the start-up scene hands over to the hangar
@@ -162,7 +100,7 @@ TEST(AnalyticsKilled, EventsOfAKilledGameAreKeptAndDeliveredInOrderByTheNextStar
     // The next start delivers what the killed one left, without being asked to report anything.
     const fs::path delivered = dir.path() / "delivered.jsonl";
     {
-        ConsoleChild game({"--profile", profile, "--content", BROADSIDE_CONTENT, "--scene", "Reward",
+        Game game({"--profile", profile, "--content", BROADSIDE_CONTENT, "--scene", "Reward",
                            "--analytics-file", delivered.string()});
         ASSERT_TRUE(game.started());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
