@@ -14,6 +14,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/info_bar.h"
 #include "game/battle/on_model_ship.h"
+#include "game/profile/keys.h"
 
 #include <fmt/format.h>
 
@@ -209,7 +210,7 @@ void Controll::firstFramePlayer() {
         if (auto* follow = cam->getComponent<CameraMovement>()) follow->hero = objectRef();
 
     // Projectiles carry their ship's name; this is how a sinking is credited to the player.
-    const std::string nick = w.store().getString("Nickname");
+    const std::string nick = w.store().getString(profile::keys::kNickname);
     object().setName(nick);
     if (InfoBar* b = bar()) b->setNick(nick);
 }
@@ -377,7 +378,7 @@ void Controll::Death() {
     eng::World& w = world();
 
     // No attacker is never the player, even under a saved nickname that spells the stand-in.
-    const bool byPlayer = killerName != kNoAttacker && killerName == w.store().getString("Nickname");
+    const bool byPlayer = killerName != kNoAttacker && killerName == w.store().getString(profile::keys::kNickname);
     if (GameManager* gm = manager(); gm && byPlayer) {
         gm->SetKills(1);
         if (GameManager* again = manager()) again->GetExp(kKillExp);

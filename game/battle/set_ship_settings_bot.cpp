@@ -5,6 +5,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/set_ship_settings.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,9 +54,9 @@ int32_t SetShipSettingsBot::drawHull(GameManager& gm) {
     eng::Random& rnd = w.random();
     eng::KeyValueStore& store = w.store();
     // Checked first: the draw's upper end is built from it.
-    const int32_t curShips = loadout::checkedIndex(w, store.getInt("CurShips"), gm.skinShip.size(), "hull", "CurShips");
+    const int32_t curShips = loadout::checkedIndex(w, store.getInt(profile::keys::kCurShips), gm.skinShip.size(), "hull", profile::keys::kCurShips);
     int32_t d = rnd.range(0, curShips + 4);
-    if (store.getInt("StartCounts") <= 3) {
+    if (store.getInt(profile::keys::kStartCounts) <= 3) {
         if (d < 2) {
             d = rnd.range(0, 2);
         } else if (gm.numBigShips <= kMaxBigShipsIndex) {
@@ -64,7 +65,7 @@ int32_t SetShipSettingsBot::drawHull(GameManager& gm) {
             d = rnd.range(0, 2);
         }
     }
-    if (store.getInt("BigShips") != 0) d = rnd.range(2, 7);
+    if (store.getInt(profile::keys::kBigShips) != 0) d = rnd.range(2, 7);
     const int32_t lastHull =
         static_cast<int32_t>(std::min<size_t>(gm.skinShip.size(), std::numeric_limits<int32_t>::max())) - 1;
     return std::min(d, lastHull); // -1 with no hulls at all, which placeHull refuses
@@ -81,7 +82,7 @@ void SetShipSettingsBot::onCreate() {
     eng::GameObject* playerShip = gm ? gm->Character.get() : nullptr;
     const Controll* player = playerShip ? playerShip->getComponent<Controll>() : nullptr;
     // "level_count" only counts up from 0; a negative value edited in would turn the strength negative.
-    const int32_t levelCount = std::max(w.store().getInt("level_count"), 0);
+    const int32_t levelCount = std::max(w.store().getInt(profile::keys::kLevelCount), 0);
     if (player && player != ship) {
         rollStats(*ship, *player, strengthFor(levelCount));
     } else {
@@ -93,7 +94,7 @@ void SetShipSettingsBot::onCreate() {
     } else {
         w.log().line("loadout: no GameManager, so no hull or captain for " + object().name());
     }
-    if (w.store().getInt("BigDamage") != 0) {
+    if (w.store().getInt(profile::keys::kBigDamage) != 0) {
         ship->maxHp *= 3.f;
         ship->damage *= 1.2f;
     }

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,17 +47,17 @@ void RewardScene::playClick() {
 void RewardScene::onFirstFrame() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
-    setLabel("t_kills", std::to_string(store.getInt("kills")));
+    setLabel("t_kills", std::to_string(store.getInt(profile::keys::kKills)));
 
     // A missing "place" reads 0 and counts as a win.
-    const int32_t place = store.getInt("place");
+    const int32_t place = store.getInt(profile::keys::kPlace);
     const bool lost = place >= 2;
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
     if (lost) setLabel("t_status", "YOU LOSE");
     const int32_t gold = award(place);
 
     // Saturating: gold edited up to the limit stays there rather than wrapping negative.
-    store.setInt("Gold", clampToInt32(static_cast<int64_t>(store.getInt("Gold")) + gold));
+    store.setInt(profile::keys::kGold, clampToInt32(static_cast<int64_t>(store.getInt(profile::keys::kGold)) + gold));
 
     setLabel("t_place", std::to_string(place));
     setLabel("t_gold", std::to_string(gold));
@@ -71,16 +72,16 @@ void RewardScene::ButtonNext() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
     // Until the hangar tutorial has been seen, "next" leads there: that is where it starts.
-    if (store.getInt("TutorMenu") == 0) {
+    if (store.getInt(profile::keys::kTutorMenu) == 0) {
         w.loadScene("Menu");
         return;
     }
     playClick();
     // Advance the rotation 1, 2, 3, 1, ...; anything outside it (an edited profile) restarts at 1.
-    int64_t next = static_cast<int64_t>(store.getInt("StartCounts")) + 1;
+    int64_t next = static_cast<int64_t>(store.getInt(profile::keys::kStartCounts)) + 1;
     if (next < kFirstBattleScene || next > kLastBattleScene) next = kFirstBattleScene;
     const int32_t scene = static_cast<int32_t>(next);
-    store.setInt("StartCounts", scene);
+    store.setInt(profile::keys::kStartCounts, scene);
     w.loadScene(std::to_string(scene));
 }
 

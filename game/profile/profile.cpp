@@ -1,4 +1,5 @@
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <cstdint>
 
@@ -22,11 +23,11 @@ constexpr std::array<std::array<int32_t, kStatNames.size()>, kHullCount> kStarti
 } // namespace
 
 std::string shipKey(int hull) {
-    return "Ship" + std::to_string(hull);
+    return std::string(keys::kShipPrefix) + std::to_string(hull);
 }
 
 std::string capitanKey(int captain) {
-    return "Capitan" + std::to_string(captain);
+    return std::string(keys::kCapitanPrefix) + std::to_string(captain);
 }
 
 std::string upgradeKey(int hull, std::string_view stat) {
@@ -34,9 +35,7 @@ std::string upgradeKey(int hull, std::string_view stat) {
 }
 
 void resetDebugFlags(eng::KeyValueStore& store) {
-    store.setInt("Exp", 0);
-    store.setInt("BigDamage", 0);
-    store.setInt("BigShips", 0);
+    for (const std::string_view flag : keys::kDebugFlags) store.setInt(flag, 0);
 }
 
 bool firstStartInit(eng::KeyValueStore& store, eng::Random& random) {
@@ -45,17 +44,17 @@ bool firstStartInit(eng::KeyValueStore& store, eng::Random& random) {
     // sail and no way to get the starting one back. Reading the flag inside the transaction also keeps
     // two game processes from both initialising.
     eng::KeyValueStore::Transaction tx = store.transaction();
-    if (store.getInt("firstStart12") != 0) return false;
+    if (store.getInt(keys::kFirstStart) != 0) return false;
 
-    store.setInt("firstStart12", 1);
-    store.setInt("level_count", 0);
-    store.setInt("StartCounts", 0);
+    store.setInt(keys::kFirstStart, 1);
+    store.setInt(keys::kLevelCount, 0);
+    store.setInt(keys::kStartCounts, 0);
     const int32_t nickname = random.range(kNicknameMin, kNicknameEnd);
-    store.setString("Nickname", "Player" + std::to_string(nickname));
-    store.setInt("Auto", 0);
+    store.setString(keys::kNickname, "Player" + std::to_string(nickname));
+    store.setInt(keys::kAuto, 0);
     for (int hull = 0; hull < kHullCount; ++hull) store.setInt(shipKey(hull), hull == 0 ? 1 : 0);
     for (int captain = 0; captain < kCaptainCount; ++captain) store.setInt(capitanKey(captain), captain == 0 ? 1 : 0);
-    store.setInt("Gold", 0);
+    store.setInt(keys::kGold, 0);
     for (int hull = 0; hull < kHullCount; ++hull)
         for (size_t stat = 0; stat < kStatNames.size(); ++stat)
             store.setInt(upgradeKey(hull, kStatNames[stat]), kStartingUpgrades[hull][stat]);
