@@ -54,11 +54,16 @@ std::vector<const json*> componentsIn(const json& file, const std::string& type)
     return out;
 }
 
+// A JSON integer within int32, else the fallback.
+int32_t intValue(const json& v, int32_t fallback) {
+    if (!v.is_number_integer()) return fallback;
+    const int64_t n = v.get<int64_t>();
+    return n < INT32_MIN || n > INT32_MAX ? fallback : static_cast<int32_t>(n);
+}
+
 int32_t intOf(const json& comp, const char* field, int32_t fallback) {
     const auto f = comp.find(field);
-    if (f == comp.end() || !f->is_number_integer()) return fallback;
-    const int64_t v = f->get<int64_t>();
-    return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int32_t>(v);
+    return f == comp.end() ? fallback : intValue(*f, fallback);
 }
 
 // Template names of a catalogue array: plain names or {"template": NAME} entries.
@@ -100,6 +105,9 @@ bool readProfileLimits(const std::string& contentDir, ProfileLimits* out, std::s
         return false;
     }
     ProfileLimits limits;
+    for (const json* m : componentsIn(menu, "MenuManager"))
+        if (const auto t = m->find("startingUpgrades"); t != m->end() && t->is_array())
+            for (const json& v : *t) limits.startingUpgrades.push_back(intValue(v, 0));
     const std::vector<std::string> hulls = templateNames(*managers.front(), "skinShip");
     limits.hulls = static_cast<int32_t>(hulls.size());
     limits.captains = static_cast<int32_t>(templateNames(*managers.front(), "skinCapitan").size());

@@ -196,9 +196,10 @@ private:
         out_ << line.dump() << '\n';
         out_.flush();
         std::vector<InvariantViolation> paid;
-        if (award != game::RewardScene::award(place))
-            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award,
-                                                       game::RewardScene::award(place))});
+        const auto* rule = world_.findComponent<game::RewardScene>("RewardScene");
+        if (!rule) paid.push_back({"award_wrong", "the result screen has no RewardScene to pay by"});
+        else if (award != rule->award(place))
+            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, rule->award(place))});
         if (report("after battle", paid)) return kExitInvariantBroken;
         return checkProfile("after battle") ? kExitInvariantBroken : 0;
     }

@@ -15,6 +15,8 @@
 // below their limit, and the scene rotation stays in 0..3 when the game moved it.
 #include "fuzz_game.h"
 
+#include "app/profile_invariants.h"
+
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
@@ -199,7 +201,10 @@ extern "C" int BROADSIDE_FUZZ_ENTRY(const uint8_t* data, size_t size) {
     fuzz::FuzzGame play(fuzz::shippedContent());
     eng::World& w = play.world();
     ads = std::make_unique<game::HouseAdService>(w, game::HouseAdSettings{});
-    game::profile::firstStartInit(play.store(), w.random());
+    app::ProfileLimits shipped;
+    std::string unreadable;
+    (void)app::readProfileLimits(fuzz::shippedContent(), &shipped, &unreadable); // empty table if unreadable
+    game::profile::firstStartInit(play.store(), w.random(), shipped.startingUpgrades);
 
     const std::vector<std::string> keys = profileKeys();
     const size_t assignments = std::min<size_t>(in.byte(), kMaxAssignments);

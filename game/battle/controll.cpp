@@ -35,24 +35,12 @@ constexpr float kDropLimit = 1.25f;        // a held target is dropped beyond th
 constexpr float kNoTargetSearch = 999.f;   // search distance when no target is held
 constexpr float kSquaredMargin = 1.001f;   // slack on a squared-distance rejection, far above rounding
 constexpr float kSlowFactor = 0.65f;       // speed factor while slowed
-constexpr float kKillExp = 100.f;          // experience for a ship the player sinks
-constexpr float kBarrelExp = 40.f;         // experience for a barrel the player takes
-constexpr float kBarrelHeal = 0.25f;       // share of maxHp a hit-point barrel restores
 constexpr float kSinkTime = 3.f;           // seconds the body sinks before it goes
 constexpr float kEffectLift = 0.5f;        // hit and pick-up effects stand this far above the contact
 constexpr float kSinkEffectLift = 3.f;     // the sinking effect stands this far above the ship
 constexpr size_t kHitEffect = 2;           // GameManager.Effects entries
 constexpr size_t kPickupEffect = 3;
 constexpr size_t kSinkEffect = 4;
-
-// Zone damage by distance from the origin once outside the zone: each step above its threshold
-// applies on its own, so far-out ships lose 5 + 25 + 25 + 40 + 60 hit points a second.
-struct ZoneTier {
-    float beyond; // world units from the origin
-    float damage; // hit points per check
-};
-constexpr ZoneTier kZoneTiers[] = {{85.f, 25.f}, {100.f, 25.f}, {110.f, 40.f}, {120.f, 60.f}};
-constexpr float kZoneBaseDamage = 5.f;
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
@@ -88,6 +76,12 @@ void Controll::describe(eng::Describer<Controll>& d) {
     d.field("Model", &Controll::Model);
     d.field("curHp", &Controll::curHp);
     d.field("slowEffectTime", &Controll::slowEffectTime);
+    d.field("killExp", &Controll::killExp);
+    d.field("barrelExp", &Controll::barrelExp);
+    d.field("barrelHeal", &Controll::barrelHeal);
+    d.field("zoneDamage", &Controll::zoneDamage);
+    d.field("zoneTierBeyond", &Controll::zoneTierBeyond);
+    d.field("zoneTierDamage", &Controll::zoneTierDamage);
     d.field("allPlayers", &Controll::allPlayers);
     d.field("MovementArrow", &Controll::MovementArrow);
     d.field("attackRangeObj", &Controll::attackRangeObj);
@@ -297,9 +291,12 @@ void Controll::checkZone() {
     const float radius = gm->zoneRadial;
     const float r = glm::length(transform().position());
     if (!(r > radius)) return;
-    DoDamage(kZoneBaseDamage);
-    for (const ZoneTier& tier : kZoneTiers)
-        if (r > tier.beyond) DoDamage(tier.damage); // a sunk ship ignores the rest
+    // Each tier beyond its distance applies on its own: with the shipped tiers a ship far out loses
+    // 5 + 25 + 25 + 40 + 60 hit points a second. A tier without a damage entry does nothing.
+    DoDamage(zoneDamage);
+    const size_t tiers = std::min(zoneTierBeyond.size(), zoneTierDamage.size());
+    for (size_t i = 0; i < tiers; ++i)
+        if (r > zoneTierBeyond[i]) DoDamage(zoneTierDamage[i]); // a sunk ship ignores the rest
 }
 
 void Controll::dropTarget() {
@@ -381,7 +378,7 @@ void Controll::Death() {
     const bool byPlayer = killerName != kNoAttacker && killerName == w.store().getString(profile::keys::kNickname);
     if (GameManager* gm = manager(); gm && byPlayer) {
         gm->SetKills(1);
-        if (GameManager* again = manager()) again->GetExp(kKillExp);
+        if (GameManager* again = manager()) again->GetExp(killExp);
     }
     if (GameManager* gm = manager()) {
         // How ships sink, for balancing: the zone (no attacker), the player, or a bot.
@@ -461,11 +458,11 @@ void Controll::takeItem(eng::GameObject& item) {
 
     if (!Bot) {
         if (expBarrel)
-            if (GameManager* gm = manager()) gm->GetExp(kBarrelExp);
+            if (GameManager* gm = manager()) gm->GetExp(barrelExp);
         if (auto* sound = world().findComponent<eng::AudioSource>("s_pickItem")) sound->Play();
     }
     // A bot takes barrels too: it gains nothing but the player loses the barrel.
-    if (!expBarrel) DoDamage(-kBarrelHeal * maxHp);
+    if (!expBarrel) DoDamage(-barrelHeal * maxHp);
     spawnEffect(kPickupEffect, at + glm::vec3(0.f, kEffectLift, 0.f));
     world().destroy(ref);
 }

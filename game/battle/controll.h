@@ -54,6 +54,12 @@ public:
     eng::ObjectRef Model;          // the hull model under Body
     float curHp = 0.f;             // current hit points, 0..maxHp
     float slowEffectTime = 0.f;    // seconds of slowing left
+    float killExp = 100.f;         // experience for a ship the player sinks
+    float barrelExp = 40.f;        // experience for an experience barrel the player takes
+    float barrelHeal = 0.25f;      // share of maxHp a hit-point barrel restores
+    float zoneDamage = 5.f;        // hit points lost per second outside the danger zone
+    std::vector<float> zoneTierBeyond = {85.f, 100.f, 110.f, 120.f}; // farther out than each of these world units
+    std::vector<float> zoneTierDamage = {25.f, 25.f, 40.f, 60.f};    // from the origin adds this much a second more
 
     void onFirstFrame() override;
     void onPhysicsStep() override;

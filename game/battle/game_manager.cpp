@@ -85,6 +85,16 @@ void GameManager::describe(eng::Describer<GameManager>& d) {
     d.field("sinkingsByZone", &GameManager::sinkingsByZone);
     d.field("sinkingsByBots", &GameManager::sinkingsByBots);
     d.field("sinkingsByPlayer", &GameManager::sinkingsByPlayer);
+    d.field("botStrengthStart", &GameManager::botStrengthStart);
+    d.field("botStrengthMax", &GameManager::botStrengthMax);
+    d.field("botStrengthBattles", &GameManager::botStrengthBattles);
+    d.field("botReloadStart", &GameManager::botReloadStart);
+    d.field("botReloadMin", &GameManager::botReloadMin);
+    d.field("botReloadBattles", &GameManager::botReloadBattles);
+    d.field("botExtraCannonBands", &GameManager::botExtraCannonBands);
+    d.field("botBigShips", &GameManager::botBigShips);
+    d.field("fierceHpFactor", &GameManager::fierceHpFactor);
+    d.field("fierceDamageFactor", &GameManager::fierceDamageFactor);
     d.field("Canvas", &GameManager::Canvas);
     d.field("levelProgress", &GameManager::levelProgress);
     d.field("textLevel", &GameManager::textLevel);

@@ -12,20 +12,16 @@
 
 namespace game {
 
-namespace {
-
-// Bots that may sail a hull numbered 2 or more in one match; the rest fall back to the two smallest.
-constexpr int32_t kMaxBigShipsIndex = 3; // numBigShips is raised while it is at most this: four big hulls
-
-} // namespace
-
-SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(int32_t levelCount) {
-    // Integer divisions on purpose: the strength steps at battle 40, the reload at battle 20.
+SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(const GameManager& gm, int32_t levelCount) {
+    // Integer divisions on purpose: the strength and the reload change in whole steps of battles.
     Strength s;
-    const int32_t strengthSteps = levelCount / 40;
-    s.b = std::min(static_cast<float>(strengthSteps) + 0.5f, 1.f);
-    s.g = static_cast<float>(std::max(2 - levelCount / 20, 1));
-    s.e = levelCount <= 5 ? 0 : levelCount <= 10 ? 1 : 2;
+    const int32_t strengthSteps = levelCount / std::max(gm.botStrengthBattles, 1);
+    s.b = std::min(static_cast<float>(strengthSteps) + gm.botStrengthStart, gm.botStrengthMax);
+    const int64_t reload = static_cast<int64_t>(gm.botReloadStart) - levelCount / std::max(gm.botReloadBattles, 1);
+    s.g = static_cast<float>(std::max<int64_t>(reload, gm.botReloadMin));
+    s.e = 0;
+    for (const int32_t band : gm.botExtraCannonBands)
+        if (levelCount > band) ++s.e;
     return s;
 }
 
@@ -59,7 +55,7 @@ int32_t SetShipSettingsBot::drawHull(GameManager& gm) {
     if (store.getInt(profile::keys::kStartCounts) <= 3) {
         if (d < 2) {
             d = rnd.range(0, 2);
-        } else if (gm.numBigShips <= kMaxBigShipsIndex) {
+        } else if (gm.numBigShips < gm.botBigShips) {
             ++gm.numBigShips;
         } else {
             d = rnd.range(0, 2);
@@ -84,7 +80,7 @@ void SetShipSettingsBot::onCreate() {
     // "level_count" only counts up from 0; a negative value edited in would turn the strength negative.
     const int32_t levelCount = std::max(w.store().getInt(profile::keys::kLevelCount), 0);
     if (player && player != ship) {
-        rollStats(*ship, *player, strengthFor(levelCount));
+        rollStats(*ship, *player, strengthFor(*gm, levelCount));
     } else {
         w.log().line("loadout: no player's ship to roll " + object().name() + " around; it keeps the template's stats");
     }
@@ -94,9 +90,9 @@ void SetShipSettingsBot::onCreate() {
     } else {
         w.log().line("loadout: no GameManager, so no hull or captain for " + object().name());
     }
-    if (w.store().getInt(profile::keys::kBigDamage) != 0) {
-        ship->maxHp *= 3.f;
-        ship->damage *= 1.2f;
+    if (gm && w.store().getInt(profile::keys::kBigDamage) != 0) {
+        ship->maxHp *= gm->fierceHpFactor;
+        ship->damage *= gm->fierceDamageFactor;
     }
     removeSelf();
 }

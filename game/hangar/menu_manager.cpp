@@ -14,6 +14,8 @@
 #include "game/services/metrica.h"
 #include "game/profile/keys.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -134,6 +136,7 @@ void MenuManager::describe(eng::Describer<MenuManager>& d) {
     d.field("capitanPlace", &MenuManager::capitanPlace);
     d.field("minShipPrice", &MenuManager::minShipPrice);
     d.field("minCapitanPrice", &MenuManager::minCapitanPrice);
+    d.field("startingUpgrades", &MenuManager::startingUpgrades);
     d.field("timerPrice", &MenuManager::timerPrice);
     d.field("uaS1", &MenuManager::uaS1);
     d.field("uaS2", &MenuManager::uaS2);
@@ -163,7 +166,11 @@ void MenuManager::onCreate() {
     minShipPrice = kNoPrice;
     minCapitanPrice = kNoPrice;
     profile::resetDebugFlags(w.store());
-    profile::firstStartInit(w.store(), w.random());
+    const size_t rows = static_cast<size_t>(profile::kHullCount) * profile::kStatNames.size();
+    if (startingUpgrades.size() != rows)
+        w.log().line(fmt::format("hangar: startingUpgrades holds {} entries, not {} (six per hull); the rest start at 0",
+                                 startingUpgrades.size(), rows));
+    profile::firstStartInit(w.store(), w.random(), startingUpgrades);
 }
 
 void MenuManager::onFirstFrame() {

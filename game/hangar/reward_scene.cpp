@@ -25,15 +25,20 @@ int32_t clampToInt32(int64_t v) {
 } // namespace
 
 void RewardScene::describe(eng::Describer<RewardScene>& d) {
+    d.field("winAward", &RewardScene::winAward);
+    d.field("lossBase", &RewardScene::lossBase);
+    d.field("lossPerPlace", &RewardScene::lossPerPlace);
+    d.field("minAward", &RewardScene::minAward);
     d.op("ButtonMainMenu", &RewardScene::ButtonMainMenu);
     d.op("ButtonNext", &RewardScene::ButtonNext);
 }
 
-int32_t RewardScene::award(int32_t place) {
-    if (place <= 1) return kWinAward;
-    // 64-bit so a place edited into the profile cannot overflow the product.
-    const int64_t loss = 140 - 15 * static_cast<int64_t>(place);
-    return static_cast<int32_t>(std::max<int64_t>(loss, kMinAward));
+int32_t RewardScene::award(int32_t place) const {
+    const int32_t floor = std::max(minAward, 0);
+    if (place <= 1) return std::max(winAward, floor);
+    // 64-bit so a place edited into the profile (or a rule edited into content) cannot overflow.
+    const int64_t loss = static_cast<int64_t>(lossBase) - static_cast<int64_t>(lossPerPlace) * place;
+    return clampToInt32(std::max<int64_t>(loss, floor));
 }
 
 void RewardScene::setLabel(std::string_view objectName, std::string_view text) {

@@ -10,6 +10,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
 #include "game/register_types.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ public:
         world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         if (freshProfile) {
             eng::Random profileRandom(1);
-            game::profile::firstStartInit(*store_, profileRandom);
+            test_support::shippedFirstStart(*store_, profileRandom);
         }
         std::string error;
         loaded_ = world_->loadSceneNow(scene, &error);

@@ -8,6 +8,7 @@
 #include "game/profile/profile.h"
 #include "game/register_types.h"
 #include "game/services/analytics_journal.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         cfg.seed = 7;
         world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         world_->setService<game::AnalyticsService>(&journal_);
-        ASSERT_TRUE(game::profile::firstStartInit(*store_, world_->random()));
+        ASSERT_TRUE(test_support::shippedFirstStart(*store_, world_->random()));
         store_->setInt("Gold", 50);
     }
 

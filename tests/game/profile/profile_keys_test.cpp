@@ -1,5 +1,6 @@
 #include "game/profile/keys.h"
 #include "game/profile/profile.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(SavedProfile, LaunchOnASavedProfileClearsOnlyTheDebugFlags) {
     std::unique_ptr<KeyValueStore> store = KeyValueStore::open(path(), log_);
     ASSERT_NE(store, nullptr);
     eng::Random random(3);
-    EXPECT_FALSE(game::profile::firstStartInit(*store, random)); // an initialised profile is left alone
+    EXPECT_FALSE(test_support::shippedFirstStart(*store, random)); // an initialised profile is left alone
     game::profile::resetDebugFlags(*store);
     for (const auto& [key, value] : kSavedIntegers) {
         const bool debug = key == "Exp" || key == "BigDamage" || key == "BigShips";
