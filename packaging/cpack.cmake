@@ -8,10 +8,12 @@ set(CPACK_PACKAGE_VENDOR "The Broadside developers")
 set(BROADSIDE_MAINTAINER "The Broadside developers" CACHE STRING "Maintainer field of the Debian package (name <address>)")
 set(CPACK_PACKAGE_CONTACT "${BROADSIDE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade naval battle against seven computer captains")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Steer a sailing warship across an arena of sea and islands against seven computer captains.\n"
-  "A danger zone closes on the centre and the last ship afloat wins. Gold won in battle buys\n"
-  "hulls, captains and upgrades in the hangar. Touch, mouse, keyboard and gamepad controls.")
+# The long description, one paragraph in lines under 80 characters (CPack puts the summary above it).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Steer a sailing warship across an arena of sea and islands against seven\n"
+  "computer captains. A danger zone closes on the centre and the last ship afloat\n"
+  "wins. Gold won in battle buys hulls, captains and upgrades in the hangar.\n"
+  "Touch, mouse, keyboard and gamepad controls.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
