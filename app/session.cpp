@@ -40,7 +40,7 @@ static std::string executableDir() {
     if (!ec) return exe.parent_path().string();
     char* base = SDL_GetBasePath();
     if (!base) return {};
-    const std::string dir = fs::path(base).parent_path().string(); // SDL ends it with a separator
+    std::string dir = fs::path(base).parent_path().string(); // SDL ends it with a separator
     SDL_free(base);
     return dir;
 }

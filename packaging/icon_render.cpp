@@ -79,8 +79,8 @@ std::vector<uint8_t> downsample(const packaging::DepthFrame& f, const Square& sq
                 }
             uint8_t* q = &out[(static_cast<size_t>(size - 1 - oy) * size + ox) * 4]; // top row first
             if (covered == 0) continue;
-            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(sum[c] / covered + 0.5);
-            q[3] = static_cast<uint8_t>(255.0 * covered / total + 0.5);
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(std::lround(sum[c] / covered));
+            q[3] = static_cast<uint8_t>(std::lround(255.0 * covered / total));
         }
     }
     return out;
