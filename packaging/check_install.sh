@@ -63,6 +63,13 @@ for size in 48 64 128 256 512; do
     [ "$(png_field "$png" 25 1)" = 6 ] || fail "$png has no alpha channel"
 done
 pass "hicolor icons 48 to 512 px, RGBA"
+if command -v python3 >/dev/null; then
+    python3 "$source_dir/packaging/icon_alpha.py" "$share"/icons/hicolor/*x*/apps/broadside.png >"$work/alpha.log" ||
+        { cat "$work/alpha.log" >&2; fail "an icon is not a picture on a transparent background"; }
+    pass "icons drawn on a transparent background with antialiased edges"
+else
+    echo "skipped: python3 is not installed, the icons' transparency is not checked"
+fi
 grep -q '^<svg\|<svg ' "$share/icons/hicolor/scalable/apps/broadside.svg" || fail "the scalable icon is not SVG"
 
 # ---- the desktop entry names what is installed
