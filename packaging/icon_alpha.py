@@ -26,7 +26,7 @@ def rgba_rows(path):
     raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):  # undo the row filter (PNG spec, section 9)
+        for i in range(stride):  # undo the row filter (None, Sub, Up, Average, Paeth)
             a = line[i - 4] if i >= 4 else 0
             b = prev[i]
             c = prev[i - 4] if i >= 4 else 0
