@@ -224,4 +224,18 @@ TEST(ConsoleAnswers, EveryCommandAnswersWordForWordAsBefore) {
     EXPECT_TRUE(console.quitRequested());
 }
 
+// The start-up scene asks for the hangar in its first frame; a `load` issued there loses to it and
+// must say so rather than answer ok with the hangar's name. Once in the hangar, `load` works.
+TEST(ConsoleAnswers, LoadInTheStartUpSceneNamesTheSceneThatWon) {
+    auto session = test_support::headlessGame(1);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->world().loadSceneNow("firstScene"));
+    app::Console console(session->world());
+    EXPECT_EQ(console.execute("load 1"),
+              R"({"ok":false,"error":"scene '1' was not loaded: 'Menu', asked for by the game in the same frame, is current"})");
+    EXPECT_EQ(console.execute("scene"), R"({"ok":true,"value":"Menu"})");
+    EXPECT_EQ(console.execute("load 1"), R"({"ok":true,"value":"1"})");
+    EXPECT_EQ(console.execute("scene"), R"({"ok":true,"value":"1"})");
+}
+
 } // namespace
