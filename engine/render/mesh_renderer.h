@@ -35,7 +35,7 @@ public:
     bool visible() const { return visible_; } // to the main camera, as of the last frame
 
 private:
-    friend class World;
+    friend class VisibilityPass;
     bool visible_ = false; // starts invisible; the first visibility pass may announce it
 };
 
