@@ -1,7 +1,9 @@
 # Fails when the engine's layering is broken, by reading the #include lines of the source tree:
 #   - nothing under engine/ includes game/ or app/;
 #   - nothing under engine/core/ includes engine/render, engine/audio, engine/ui, engine/store or
-#     engine/input (the core is the bottom layer; those register with it instead).
+#     engine/input (the core is the bottom layer; those register with it instead);
+#   - nothing under engine/input/ includes engine/render (raw pointers go to the interface through
+#     engine/ui's PointerTarget).
 # Usage: cmake -DSOURCE_DIR=<root holding engine/> -P check_layers.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
@@ -32,6 +34,7 @@ endfunction()
 
 check(engine "^(game|app)/" "the engine never includes the game or the application")
 check(engine/core "^engine/(render|audio|ui|store|input)/" "the core depends on nothing above it")
+check(engine/input "^engine/render/" "input hands pointers to the interface through engine/ui")
 
 if(violations)
   list(LENGTH violations n)
