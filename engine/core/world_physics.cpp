@@ -2,8 +2,6 @@
 // step, applying push-out to rigid bodies, dispatching trigger contacts, ray casts, and visibility.
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,32 +120,6 @@ std::optional<RaycastHit> World::raycast(glm::vec3 origin, glm::vec3 direction, 
     out.distance = hit->distance;
     out.point = hit->point;
     return out;
-}
-
-void World::updateVisibility() {
-    GameObject* cam = mainCamera().get();
-    Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
-    for (size_t i = 0; i < renderers_.size(); ++i) {
-        MeshRenderer* r = renderers_[i];
-        if (r->destroyed()) continue;
-        bool now = false;
-        if (camera && r->activeAndEnabled()) {
-            const Transform& t = r->transform();
-            const glm::vec3 s = t.lossyScale();
-            const float radius = r->boundsRadius * std::max(absMax(s.x, s.y), std::fabs(s.z));
-            now = camera->sees(t.position(), radius, config_.viewAspect);
-        }
-        if (now == r->visible_) continue;
-        r->visible_ = now;
-        GameObject& g = r->object();
-        const std::vector<Behaviour*> bs = g.getComponents<Behaviour>();
-        for (Behaviour* b : bs) {
-            if (g.destroyed()) break;
-            if (!b->created() || !b->activeAndEnabled()) continue;
-            if (now) b->onVisible();
-            else b->onInvisible();
-        }
-    }
 }
 
 } // namespace eng

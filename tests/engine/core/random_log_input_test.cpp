@@ -1,7 +1,7 @@
 // The small services: the seeded random source, the bounded log and held input values.
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
