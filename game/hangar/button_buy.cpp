@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ void ButtonBuy::TryBuy() {
         w.log().line("hangar: " + PrefName + " is already owned; nothing bought");
         return;
     }
-    if (store.getInt("Gold") < Price) {
+    if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
         mm->InfoText(hangar::kNoMoney, 0);
         return;

@@ -7,6 +7,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -51,7 +52,7 @@ void UpgradeWindow::BuyThis() {
                      " gold is not an upgrade for sale");
         return;
     }
-    if (store.getInt("Gold") < Price) {
+    if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
         return;
     }
@@ -75,7 +76,7 @@ void UpgradeWindow::BuyThis() {
     vFrom = hangar::saturatingAdd(vFrom, vCount);
     Fill();
     ButtonUpgrade::SetUpAll(mm->StatsShip);
-    if (after / vCount >= MaxLevel || store.getInt("Gold") < Price) CancelButton();
+    if (after / vCount >= MaxLevel || store.getInt(profile::keys::kGold) < Price) CancelButton();
 }
 
 void UpgradeWindow::CancelButton() {

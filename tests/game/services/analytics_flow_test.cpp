@@ -6,6 +6,7 @@
 #include "game/battle/game_manager.h"
 #include "game/hangar/overlay_canvas.h"
 #include "game/profile/profile.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,7 +33,7 @@ protected:
         std::string error;
         s_ = app::Session::create(o, &error);
         ASSERT_TRUE(s_) << error;
-        game::profile::firstStartInit(s_->store(), s_->world().random());
+        test_support::shippedFirstStart(s_->store(), s_->world().random());
         ASSERT_TRUE(s_->world().loadSceneNow("firstScene"));
         frames(3); // Metrica leaves for the hangar
         s_->analyticsEventsSince(); // whatever the hangar reported is not under test here
