@@ -28,7 +28,7 @@ else
 fi
 
 # Largest input each target is given, bytes: a content file may be a whole battle scene.
-declare -A max_len=([content]=32768 [settings]=4096 [console]=4096 [store]=1024)
+declare -A max_len=([content]=262144 [settings]=524288 [console]=262144 [store]=1024)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROADSIDE_FUZZ=ON \
   -DBROADSIDE_TESTS=OFF -DBROADSIDE_BENCH=OFF >/dev/null
