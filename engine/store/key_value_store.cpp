@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <iterator>
@@ -60,6 +61,14 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr; // the statement being used
 };
+
+// A failed step as the player should hear of it: the disk refusing to grow a file (no space, a quota,
+// a size limit) can reach SQLite as an I/O error, and only the system's error, read at once, says so.
+int fullDisk(sqlite3* db, int rc) {
+    if ((rc & 0xff) != SQLITE_IOERR) return rc;
+    const int system = sqlite3_system_errno(db);
+    return system == ENOSPC || system == EFBIG || system == EDQUOT ? SQLITE_FULL : rc;
+}
 
 // Binds bytes exactly as given. An empty view may carry a null pointer, which SQLite would bind as NULL.
 int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
@@ -499,7 +508,8 @@ bool KeyValueStore::flushUnsaved() {
 
 bool KeyValueStore::retryUnsaved() {
     if (unsaved_.empty()) return true;
-    if (readOnly_ || tx_ != TxState::None || Clock::now() < quietUntil_) return false;
+    // Paced by the caller (once a second), so the quiet time after a failure does not apply.
+    if (readOnly_ || tx_ != TxState::None) return false;
     if (!flushUnsaved()) return false;
     logLine("store: the writes kept in memory are saved to " + path_ + " now");
     if (problem_ != SaveProblem::ReadOnly) problem_ = SaveProblem::None;
@@ -534,7 +544,7 @@ bool KeyValueStore::write(sqlite3_stmt* stmt, std::string_view key, std::string_
     int rc = bindText(stmt, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return true;
-    lastRc_ = rc;
+    lastRc_ = fullDisk(db_.get(), rc);
     std::string line = "store: could not save " + quotedKey(key) + " as " + std::string(what) + " in " + path_ +
                        ": " + sqlite3_errmsg(db_.get());
     if (tx_ == TxState::Open) {
@@ -582,7 +592,7 @@ bool KeyValueStore::endTransactionNow(bool commit) {
     tx_ = TxState::None;
     if (commit && state == TxState::Open) {
         StatementUse use(commit_.get());
-        const int rc = sqlite3_step(commit_.get());
+        const int rc = fullDisk(db_.get(), sqlite3_step(commit_.get()));
         if (rc == SQLITE_DONE) {
             unsaved_.clear(); // written inside it
             if (problem_ != SaveProblem::ReadOnly) problem_ = SaveProblem::None;

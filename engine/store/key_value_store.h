@@ -68,7 +68,7 @@ public:
     // Writes kept in memory, not yet saved.
     size_t unsavedCount() const { return unsaved_.size(); }
     // Tries to save what is kept in memory; true when nothing is left unsaved. Never waits longer than
-    // the short lock timeout, and not at all within a short while of the last failure.
+    // the short lock timeout per write; the caller paces the tries.
     bool retryUnsaved();
 
     // All writes made while a Transaction is open land together or not at all. Commit explicitly;

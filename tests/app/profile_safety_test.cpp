@@ -155,6 +155,99 @@ TEST(ProfileLock, APurchaseWhileAnotherProgramWritesNeverOverspends) {
     EXPECT_EQ(owned, 0) << "the other program spent the gold first";
 }
 
+// ---------------------------------------------------------------- a locked or full disk
+
+// Another program holds the profile's write lock for a while: the game's writes do not wait for it
+// (a frame's budget at most), they are kept in memory, seen by the game at once, named on screen, and
+// written once the lock is gone.
+TEST(SaveTrouble, WritesDuringAnotherProgramsLockAreKeptAndSavedAfterwards) {
+    TempDir dir;
+    const fs::path profile = dir.path() / "profile.db";
+    ConsoleChild game({"--profile", profile.string(), "--seed", "5"});
+    startInHangar(game);
+    ASSERT_TRUE(ask(game, "kv set Gold 100").value("ok", false));
+
+    int release[2] = {-1, -1};
+    int locked[2] = {-1, -1};
+    ASSERT_EQ(::pipe(release), 0);
+    ASSERT_EQ(::pipe(locked), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(profile.c_str(), &db) != SQLITE_OK) ::_exit(2);
+        sqlite3_busy_timeout(db, 5000);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+        char c = 'l';
+        if (::write(locked[1], &c, 1) != 1) ::_exit(4);
+        if (::read(release[0], &c, 1) != 1) ::_exit(5);
+        ::_exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 6);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(locked[0], &c, 1), 1);
+    const json refused = ask(game, "kv set Gold 260"); // a battle's award, say
+    EXPECT_FALSE(refused.value("ok", true)) << "the write did not land, and the console says so";
+    EXPECT_EQ(askInt(game, "Gold"), 260) << "kept in memory: the player sees the award";
+    ask(game, "frames 2");
+    const json notice = ask(game, "get SaveNoticeText.Label.text");
+    EXPECT_NE(notice.value("value", "").find("Could not save"), std::string::npos) << notice.dump();
+    EXPECT_EQ(fileInt(profile, "Gold"), 100);
+
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ask(game, "frames 150"); // the notice retries each second
+    EXPECT_EQ(fileInt(profile, "Gold"), 260) << "written at the next chance";
+    ASSERT_TRUE(ask(game, "quit").value("ok", false));
+    EXPECT_EQ(game.waitExit(), 0);
+}
+
+// A small filesystem of its own (tmpfs of 1 MiB), mounted for the test and gone after it; only root
+// may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at) : at_(at) {
+        fs::create_directory(at_);
+        mounted_ = ::geteuid() == 0 &&
+                   std::system(("mount -t tmpfs -o size=1m tmpfs '" + at_.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) (void)std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;          // the mount point
+    bool mounted_ = false; // the filesystem is there
+};
+
+// A disk that fills up, for real: writes that cannot land are kept, the notice says "disk full", and
+// nothing already saved is lost.
+TEST(SaveTrouble, AFullDiskIsNamedOnScreenAndKeepsWhatTheGameHolds) {
+    TempDir dir;
+    const SmallDisk disk(dir.path() / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small filesystem";
+    const fs::path profile = dir.path() / "disk" / "profile.db";
+    ConsoleChild game({"--profile", profile.string(), "--seed", "6"});
+    startInHangar(game);
+    ASSERT_TRUE(ask(game, "kv set Gold 321").value("ok", false));
+    const std::string text(8000, 'x');
+    bool refused = false;
+    for (int k = 0; k < 400 && !refused; ++k)
+        refused = !ask(game, "kv sets Filler" + std::to_string(k) + " " + text).value("ok", false);
+    ASSERT_TRUE(refused) << "the disk never filled";
+    ask(game, "frames 2");
+    const json notice = ask(game, "get SaveNoticeText.Label.text");
+    EXPECT_EQ(notice.value("value", ""), "Could not save: disk full") << notice.dump();
+    EXPECT_EQ(askInt(game, "Gold"), 321);
+    ask(game, "kv set Gold 400");
+    EXPECT_EQ(askInt(game, "Gold"), 400) << "kept in memory while the disk is full";
+    EXPECT_TRUE(game.killHard());
+    EXPECT_EQ(fileInt(profile, "Gold"), 321) << "what was saved stays saved";
+}
+
 // ---------------------------------------------------------------- a folder that cannot be written
 
 // Makes a folder unwritable for everyone, root included: the immutable attribute (chattr +i) as root,
