@@ -16,7 +16,8 @@ bool FileTransport::deliver(const eng::Json& batch, std::string* error) {
     for (const eng::Json& e : events) {
         eng::Json line = e;
         line["install"] = batch["install"];
-        text += line.dump();
+        // Replaced, never thrown: text from a damaged outbox must not stop the delivery thread.
+        text += line.dump(-1, ' ', false, eng::Json::error_handler_t::replace);
         text += '\n';
     }
     std::FILE* f = std::fopen(path_.c_str(), "ab");
@@ -68,7 +69,7 @@ bool HttpTransport::deliver(const eng::Json& batch, std::string* error) {
         *error = "cannot start an HTTP client";
         return false;
     }
-    const std::string body = batch.dump();
+    const std::string body = batch.dump(-1, ' ', false, eng::Json::error_handler_t::replace);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, url_.c_str());

@@ -1,5 +1,6 @@
 #include "game/services/outbox_analytics.h"
 
+#include "engine/core/json_depth.h"
 #include "engine/core/settings.h"
 
 #include <fmt/format.h>
@@ -11,16 +12,29 @@ namespace game {
 namespace {
 
 constexpr size_t kMaxNotes = 100; // messages kept for the log between two reports; older ones go
+// Deepest parameter list read back from the outbox, levels: the game writes [[key, value], ...], two.
+// Checked on the text, before parsing: the JSON library copies and prints values recursively.
+constexpr int kMaxParamsNesting = 8;
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-eng::Json eventJson(const OutboxEvent& e) {
+// An event read back from the outbox as it is sent, or false with `why` when the row cannot be read
+// (a damaged or hand-edited file): too deep, not JSON, or not a list of parameters.
+bool eventJson(const OutboxEvent& e, eng::Json* out, std::string* why) {
+    if (const int depth = eng::jsonNestingDepth(e.params); depth > kMaxParamsNesting) {
+        *why = fmt::format("parameters nested {} levels deep", depth);
+        return false;
+    }
     eng::Json params = eng::Json::parse(e.params, nullptr, false);
-    if (params.is_discarded() || !params.is_array()) params = eng::Json::array(); // edited by hand
-    return eng::Json{{"id", e.id}, {"time", e.timeMs}, {"name", e.name}, {"params", std::move(params)}};
+    if (params.is_discarded() || !params.is_array()) {
+        *why = "parameters are not a JSON list";
+        return false;
+    }
+    *out = eng::Json{{"id", e.id}, {"time", e.timeMs}, {"name", validUtf8(e.name)}, {"params", std::move(params)}};
+    return true;
 }
 
 } // namespace
@@ -95,14 +109,21 @@ void OutboxAnalytics::flushNotes() {
 
 void OutboxAnalytics::reportEvent(const std::string& name, const AnalyticsParams& params) {
     flushNotes();
-    const std::string paramsJson = analyticsEventJson(name, params)["params"].dump();
+    // Text that is not UTF-8 is kept with U+FFFD in its place: JSON cannot carry it, and an event
+    // that can never be sent would be retried at every start.
+    const std::string paramsJson =
+        analyticsEventJson(name, params)["params"].dump(-1, ' ', false, eng::Json::error_handler_t::replace);
+    const std::string safeName = validUtf8(name);
     std::string error;
     int64_t dropped = 0;
     bool ok = false;
+    std::string note;
     {
         std::lock_guard<std::mutex> lock(outboxMutex_);
-        ok = outbox_->add(name, paramsJson, nowMs(), settings_.capacity, &dropped, &error);
+        ok = outbox_->add(safeName, paramsJson, nowMs(), settings_.capacity, &dropped, &error);
+        note = outbox_->takeNote();
     }
+    if (!note.empty()) log_.line(note);
     if (!ok) log_.line(fmt::format("analytics: the event '{}' could not be kept: {}", name, error));
     if (dropped > 0)
         log_.line(fmt::format("analytics: {} undelivered events dropped, the outbox holds {} at most", dropped,
@@ -151,10 +172,13 @@ bool OutboxAnalytics::deliverAll() {
     std::vector<OutboxEvent> events;
     for (;;) {
         std::string error;
+        std::string install;
         bool read = false;
         {
+            // The install identifier with the events: a renumbering gives later ids a new one.
             std::lock_guard<std::mutex> lock(outboxMutex_);
             read = outbox_->oldest(settings_.batchSize, &events, &error);
+            install = outbox_->install();
         }
         if (!read) {
             note(fmt::format("analytics: cannot read the outbox: {}", error));
@@ -162,9 +186,9 @@ bool OutboxAnalytics::deliverAll() {
         }
         if (events.empty()) return true;
 
-        eng::Json batch{{"install", outbox_->install()}, {"events", eng::Json::array()}};
-        for (const OutboxEvent& e : events) batch["events"].push_back(eventJson(e));
-        if (!transport_->deliver(batch, &error)) {
+        eng::Json batch{{"install", install}, {"events", eng::Json::array()}};
+        setAside(events, &batch["events"]);
+        if (!batch["events"].empty() && !transport_->deliver(batch, &error)) {
             note(fmt::format("analytics: delivery to {} failed ({}); {} events kept", transport_->where(), error,
                              pending()));
             return false;
@@ -176,7 +200,7 @@ bool OutboxAnalytics::deliverAll() {
         }
         {
             std::lock_guard<std::mutex> lock(stateMutex_);
-            ++delivered_;
+            if (!batch["events"].empty()) ++delivered_;
             if (stopping_) return true;
         }
         if (!removed) {
@@ -186,6 +210,33 @@ bool OutboxAnalytics::deliverAll() {
             return false;
         }
     }
+}
+
+// Every event of the batch that can be sent goes into `out`; one that cannot (a damaged row) is moved
+// to the outbox's quarantine, or, when not even that can be written, dropped with the rest of the
+// batch's delivery. One log line for the lot, so a damaged file neither stops delivery nor floods
+// the log.
+void OutboxAnalytics::setAside(const std::vector<OutboxEvent>& events, eng::Json* out) {
+    int64_t kept = 0;
+    int64_t lost = 0;
+    std::string first;
+    for (const OutboxEvent& e : events) {
+        eng::Json event;
+        std::string why;
+        if (eventJson(e, &event, &why)) {
+            out->push_back(std::move(event));
+            continue;
+        }
+        if (first.empty()) first = fmt::format("id {}: {}", e.id, why);
+        std::string error;
+        std::lock_guard<std::mutex> lock(outboxMutex_);
+        if (outbox_->quarantine(e.id, why, &error)) ++kept;
+        else ++lost;
+    }
+    if (kept + lost == 0) return;
+    note(fmt::format("analytics: {} unreadable events in the outbox ({}{}); {} moved to its quarantine table, {} "
+                     "dropped; the others are delivered",
+                     kept + lost, first, kept + lost > 1 ? ", ..." : "", kept, lost));
 }
 
 void OutboxAnalytics::run() {

@@ -78,6 +78,7 @@ private:
 
     void run();               // the delivery thread
     bool deliverAll();        // hands over the whole outbox; false at the first failure
+    void setAside(const std::vector<OutboxEvent>& events, eng::Json* out); // sendable ones to `out`
     void note(std::string s); // a message for the log, from any thread
 
     AnalyticsSettings settings_;
