@@ -20,7 +20,7 @@ inline constexpr const char* kNoAttacker = "\x01no attacker";
 
 // Every ship of a match: its stats (the one record the loadout fills, the skills raise and the cannons
 // read) and its running: sailing, turning, target search, volleys, damage, barrels and sinking.
-class Controll : public eng::Behaviour {
+class Controll final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Controll";
     static void describe(eng::Describer<Controll>& d);
