@@ -6,7 +6,10 @@
 #include "app/simulate.h"
 #include "app/window_loop.h"
 #include "app/window_state.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/art/meshes.h"
+#include "game/art/sprite_art.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -51,7 +54,11 @@ std::unique_ptr<eng::Window> openWindow(const eng::WindowOptions& options) {
                          "broadside: a display is there, but the graphics cannot start (%s). The game needs OpenGL "
                          "3.3, or OpenGL ES 3.0 with BROADSIDE_GLES=1; check the graphics driver.\n",
                          error.c_str());
+        return window;
     }
+    // The game's ships, captains, effects and icons, built or painted when first drawn.
+    game::art::addMeshes(window->renderer().meshLibrary());
+    game::art::addSprites(window->renderer().spriteLibrary());
     return window;
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/frame_pacer.h"
 #include "app/session.h"
+#include "engine/audio/clip_library.h"
 #include "engine/audio/mixer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/art/clip_synth.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +76,9 @@ WindowState currentWindowState(const eng::Window& window) {
 int runWindow(Session& s, eng::Window& window, const WindowLoopOptions& options) {
     // Without a sound device the game plays on in silence.
     std::string audioError;
-    std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(&audioError);
+    eng::ClipLibrary clips;
+    game::art::addClips(clips);
+    std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(clips, &audioError);
     if (mixer) s.world().audio().sink = mixer.get();
     else s.log().line("audio: " + audioError + "; playing without sound");
 

@@ -2,8 +2,6 @@
 // step, applying push-out to rigid bodies, dispatching trigger contacts, ray casts, and visibility.
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,29 +127,6 @@ std::optional<RaycastHit> World::raycast(glm::vec3 origin, glm::vec3 direction, 
     out.distance = hit->distance;
     out.point = hit->point;
     return out;
-}
-
-void World::updateVisibility() {
-    GameObject* cam = mainCamera().get();
-    const Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
-    // The camera's pose and view planes once per pass, not once per renderer.
-    const CameraView view = camera ? camera->view(config_.viewAspect) : CameraView{};
-    for (size_t i = 0; i < renderers_.size(); ++i) {
-        MeshRenderer* r = renderers_[i];
-        // Only renderers someone listens to are tested: the rest answer visible() when asked.
-        if (r->destroyed() || !r->listened()) continue;
-        const bool now = camera && r->inView(view);
-        if (now == r->visible_) continue;
-        r->visible_ = now;
-        GameObject& g = r->object();
-        const std::vector<Behaviour*> bs = g.getComponents<Behaviour>();
-        for (Behaviour* b : bs) {
-            if (g.destroyed()) break;
-            if (!b->created() || !b->activeAndEnabled()) continue;
-            if (now) b->onVisible();
-            else b->onInvisible();
-        }
-    }
 }
 
 } // namespace eng

@@ -12,7 +12,7 @@ void MeshRenderer::describe(Describer<MeshRenderer>& d) {
     d.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
     d.field("_Metallic", &MeshRenderer::metallic).field("_Glossiness", &MeshRenderer::glossiness);
     d.field("sortingOrder", &MeshRenderer::sortingOrder).field("boundsRadius", &MeshRenderer::boundsRadius);
-    d.field("transparent", &MeshRenderer::transparent);
+    d.field("transparent", &MeshRenderer::transparent).field("effect", &MeshRenderer::effect);
 }
 
 bool MeshRenderer::listened() const {

@@ -3,15 +3,25 @@
 #include "engine/core/type_info.h"
 #include "engine/render/camera.h"
 
+#include <string>
+#include <string_view>
+
 namespace eng {
 
-// Draws a procedural mesh (built in code by the renderer, named by `mesh`) with a simple material.
+// Draws a procedural mesh (from the renderer's mesh library, named by `mesh`) with a simple material.
 class MeshRenderer final : public Component {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
     static void describe(Describer<MeshRenderer>& d);
 
+    // What `effect` may say, besides nothing.
+    static constexpr std::string_view kEffectSea = "sea";   // the sea pass draws it (waves, whitecaps, the zone's red)
+    static constexpr std::string_view kEffectSurf = "surf"; // surf round it at the sea level (islands)
+    static constexpr std::string_view kEffectZone = "zone"; // its x scale is the zone radius the sea shades outside
+    static constexpr std::string_view kEffectWake = "wake"; // a hull: shadow and wake from its mesh's footprint
+
     std::string mesh = "cube";      // procedural mesh name ("cube", "sphere", "hull3", "sail", ...)
+    std::string effect;             // what the renderer does with it besides drawing it: "" or a kEffect* word
     Color color{1.f, 1.f, 1.f, 1.f};
     float metallic = 0.f;           // material property "_Metallic", 0..1
     float glossiness = 0.5f;        // material property "_Glossiness", 0..1
@@ -33,7 +43,7 @@ public:
     bool inView(const CameraView& view) const;
 
 private:
-    friend class World;
+    friend class VisibilityPass;
     bool visible_ = false; // starts invisible; the first visibility pass may announce it
 };
 

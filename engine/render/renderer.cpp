@@ -5,10 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/meshes.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
-#include "engine/render/sprite_art.h"
 #include "engine/ui/widgets.h"
 
 #include <fmt/format.h>
@@ -50,12 +48,6 @@ float fillCode(const std::string& method) {
     if (method == "vertical") return 2.f;
     if (method == "radial") return 3.f;
     return 0.f;
-}
-
-// Hull number from a mesh name "hull0" .. "hull5"; -1 for anything else.
-int hullNumber(const std::string& mesh) {
-    if (mesh.size() == 5 && mesh.compare(0, 4, "hull") == 0 && mesh[4] >= '0' && mesh[4] <= '5') return mesh[4] - '0';
-    return -1;
 }
 
 } // namespace
@@ -148,7 +140,7 @@ Renderer::~Renderer() {
 const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
     if (unknownMeshes_.count(name)) return nullptr;
-    const MeshData data = buildMesh(name);
+    const MeshData data = meshLibrary_.build(name);
     if (data.vertices.empty() || data.indices.empty()) {
         unknownMeshes_.insert(name);
         if (log_) log_->line(fmt::format("renderer: there is no mesh called '{}'; its renderers draw nothing", name));
@@ -158,7 +150,7 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     m.radius = data.radius;
     m.doubleSided = data.doubleSided;
-    m.sea = name == "sea";
+    m.footprint = data.footprint;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -207,7 +199,7 @@ GLuint Renderer::spriteTexture(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::vector<uint8_t> rgba;
     GLuint tex = 0;
-    if (eng::drawSprite(name, kSpritePixels, rgba)) {
+    if (spriteLibrary_.draw(name, kSpritePixels, rgba)) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpritePixels, kSpritePixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -295,7 +287,7 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
         if (auto* r = componentCast<MeshRenderer>(c)) {
             const GpuMesh* gm = mesh(r->mesh);
             if (!gm) continue;
-            if (gm->sea) {
+            if (r->effect == MeshRenderer::kEffectSea) {
                 seaMesh_ = gm;
                 seaColor_ = r->color;
                 seaLevel_ = centre.y;
@@ -303,23 +295,23 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             }
             const float scale = maxAxisScale(m);
             const float radius = std::max(r->boundsRadius, gm->radius) * scale;
-            if (r->mesh == "island") {
+            if (r->effect == MeshRenderer::kEffectSurf) {
                 // Only islands whose surf can be on screen get a foam quad.
                 const float reach = glm::length(glm::vec3(m[0]));
                 if (islands_.size() < kMaxIslands && view_.camera &&
                     view_.volume.sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f))
                     islands_.emplace_back(centre.x, centre.z, reach, 0.f);
             }
-            else if (r->mesh == "zoneWall")
+            else if (r->effect == MeshRenderer::kEffectZone)
                 zone_ = glm::vec3(centre.x, centre.z, glm::length(glm::vec3(m[0])));
-            else if (const int hull = hullNumber(r->mesh); hull >= 0 && centre.y > -1.5f) {
+            else if (r->effect == MeshRenderer::kEffectWake && centre.y > -1.5f) {
                 Wake w;
                 w.uid = r->uid();
                 w.position = centre;
                 const glm::vec2 bow(m[0].x, m[0].z);
                 w.forward = glm::length(bow) > 1e-4f ? glm::normalize(bow) : glm::vec2(0.f, 1.f);
-                w.halfLength = 0.5f * hullLength(hull) * glm::length(glm::vec3(m[0]));
-                w.beam = hullBeam(hull) * glm::length(glm::vec3(m[2]));
+                w.halfLength = 0.5f * gm->footprint.x * glm::length(glm::vec3(m[0]));
+                w.beam = gm->footprint.y * glm::length(glm::vec3(m[2]));
                 hulls_.push_back(w);
             }
             if (!view_.camera || !view_.volume.sees(centre, radius)) {
