@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "engine/audio/clip_library.h"
 #include "engine/audio/mixer.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "game/art/clip_synth.h"
 
@@ -127,6 +128,9 @@ int runScreenshot(Session& s, eng::Window& window, const std::string& path, int6
             }
         }
         window.swap();
+        // The offscreen driver's swap never waits for the GPU: without this, hundreds of queued frames
+        // pile up in memory (1.7 GB after 600 frames).
+        window.renderer().finish();
     }
     return 0;
 }
