@@ -7,6 +7,9 @@
 #include "app/window_loop.h"
 #include "app/window_state.h"
 #include "engine/render/window.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser_game.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -174,6 +177,10 @@ int runBroadside(int argc, char** argv) {
     if (o.headless) return runHeadlessFrames(*session, o.frames);
     if (benchFrames > 0) return runBenchFrames(*session, *window, benchFrames, std::cout);
     if (!screenshot.empty()) return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; main returns and the game goes on.
+    return runInBrowser(std::move(session), std::move(window));
+#endif
     WindowLoopOptions loop;
     loop.fpsCap = fpsCap;
     loop.statePath = plan.statePath;

@@ -169,6 +169,18 @@ Window::~Window() = default;
 
 Renderer& Window::renderer() { return *impl_->renderer; }
 
+bool Window::rebuildRenderer(std::string* error) {
+    impl_->overlay.reset();
+    impl_->renderer.reset();
+    // Deleting what belonged to the lost context flags errors; they are not the new renderer's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    impl_->renderer = Renderer::create(error);
+    if (!impl_->renderer) return false;
+    impl_->overlay = JoystickOverlay::create(error);
+    return impl_->overlay != nullptr;
+}
+
 void Window::chooseSwapInterval(int fpsCap) {
     if (fpsCap >= 0) {
         // Uncapped or capped by the loop: the swap must not wait as well. Refused under Xvfb: harmless.

@@ -1,0 +1,42 @@
+#include "app/frame_step.h"
+
+#include "app/session.h"
+#include "engine/audio/mixer.h"
+#include "engine/render/window.h"
+
+namespace app {
+
+namespace {
+
+// A stall (window dragged, debugger) is not replayed as game time.
+constexpr double kLongestFrame = 0.25;
+
+} // namespace
+
+FrameStep::FrameStep(Session& session, eng::Window& window, double now)
+    : session_(session), window_(window), last_(now) {
+    std::string audioError;
+    mixer_ = eng::Mixer::open(&audioError);
+    if (mixer_) session_.world().audio().sink = mixer_.get();
+    else session_.log().line("audio: " + audioError + "; playing without sound");
+}
+
+FrameStep::~FrameStep() { session_.world().audio().sink = nullptr; }
+
+FrameStep::Result FrameStep::run(double now) {
+    if (!window_.pump(session_.world())) return Result::Closed;
+    if (window_.minimized()) {
+        // Nothing is simulated or drawn, and sounds go quiet, until the window comes back.
+        if (mixer_) mixer_->setGlobalVolume(0.f);
+        return Result::Paused;
+    }
+    double dt = now - last_;
+    last_ = now;
+    if (dt > kLongestFrame) dt = kLongestFrame;
+    session_.world().frame(static_cast<float>(dt));
+    if (mixer_) mixer_->setGlobalVolume(session_.world().audio().globalVolume);
+    window_.present(session_.world());
+    return Result::Drawn;
+}
+
+} // namespace app
