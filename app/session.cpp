@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace app {
 
@@ -32,10 +33,16 @@ std::string systemLanguage() {
     return "en";
 }
 
+// The folder of the running executable: /proc/self/exe, else SDL's answer (a system without /proc).
 static std::string executableDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    if (!ec) return exe.parent_path().string();
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string dir = fs::path(base).parent_path().string(); // SDL ends it with a separator
+    SDL_free(base);
+    return dir;
 }
 
 std::string findContent(const std::string& given, std::string* error) {
@@ -46,10 +53,15 @@ std::string findContent(const std::string& given, std::string* error) {
         *error = fmt::format("content folder '{}' has no scenes/ folder", given);
         return {};
     }
+    // Beside the executable (a copied folder), then the installed prefix's share/ (a package), then
+    // the source tree this binary was built from. An unknown executable folder is skipped, not taken
+    // as the working directory.
     const std::string exeDir = executableDir();
-    for (const fs::path& p : {fs::path(exeDir) / "content", fs::path(exeDir) / ".." / "share" / "broadside" / "content",
-                              fs::path(BROADSIDE_SOURCE_CONTENT)})
-        if (!p.empty() && usable(p)) return fs::weakly_canonical(p, ec).string();
+    std::vector<fs::path> candidates;
+    if (!exeDir.empty()) candidates = {fs::path(exeDir) / "content", fs::path(exeDir) / ".." / "share" / "broadside" / "content"};
+    candidates.emplace_back(BROADSIDE_SOURCE_CONTENT);
+    for (const fs::path& p : candidates)
+        if (usable(p)) return fs::weakly_canonical(p, ec).string();
     *error = "cannot find the game's content folder; pass --content DIR";
     return {};
 }

@@ -30,8 +30,8 @@ fi
 # Largest input each target is given, bytes: a content file may be a whole battle scene.
 declare -A max_len=([content]=32768 [settings]=4096 [console]=4096 [store]=1024)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROADSIDE_FUZZ=ON \
-  -DBROADSIDE_TESTS=OFF -DBROADSIDE_BENCH=OFF >/dev/null
+# The fuzz preset of CMakePresets.json, in $build when BROADSIDE_FUZZ_BUILD names another folder.
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "${BROADSIDE_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -112,24 +113,23 @@ bool nearlyEqual(const Json& a, const Json& b) {
 
 // One world with its own log, store and registry, and a console on it.
 struct Game {
-    explicit Game(const std::string& scene = "probe") {
-        eng::registerEngineTypes(types);
-        types.add<Probe>();
-        store = eng::KeyValueStore::open(":memory:", log);
-        eng::WorldConfig config;
-        config.contentDir = kContent;
-        config.seed = 1;
-        world = std::make_unique<eng::World>(types, *store, log, config);
+    explicit Game(const std::string& scene = "probe") : fixture(test_support::onContent(kContent, 1), registerTypes) {
         std::string error;
         loaded = world->loadSceneNow(scene, &error);
         if (!loaded) ADD_FAILURE() << "fixture scene '" << scene << "': " << error;
         console = std::make_unique<app::Console>(*world);
     }
 
-    eng::Log log;                               // declared first: everything below writes to it
-    std::unique_ptr<eng::KeyValueStore> store;  // in memory
-    eng::TypeRegistry types;                    // engine types and Probe
-    std::unique_ptr<eng::World> world;          // on the console fixture content
+    // Engine types and Probe.
+    static void registerTypes(eng::TypeRegistry& types) {
+        eng::registerEngineTypes(types);
+        types.add<Probe>();
+    }
+
+    test_support::FixtureWorld fixture;                     // on the console fixture content; store in memory
+    eng::World* const world = &fixture.world();             // the names used by the tests
+    eng::KeyValueStore* const store = &fixture.store();
+    eng::Log& log = fixture.log();
     std::unique_ptr<app::Console> console;      // drives `world`
     bool loaded = false;                        // the fixture scene loaded
 };

@@ -6,6 +6,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/battle/game_manager.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,12 @@ namespace {
 // A headless world with every engine and game type on `content`.
 class GameWorld {
 public:
-    explicit GameWorld(std::string content) {
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::WorldConfig config;
-        config.contentDir = std::move(content);
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, config);
-    }
-    eng::World& world() { return *world_; }
-    eng::Log& log() { return log_; }
+    explicit GameWorld(std::string content) : fixture_(test_support::onContent(std::move(content), 1)) {}
+    eng::World& world() { return fixture_.world(); }
+    eng::Log& log() { return fixture_.log(); }
 
 private:
-    eng::Log log_;                              // diagnostic lines the tests look for
-    eng::TypeRegistry types_;                   // engine and game component types
-    std::unique_ptr<eng::KeyValueStore> store_; // an in-memory profile
-    std::unique_ptr<eng::World> world_;         // destroyed first; uses the three above
+    test_support::FixtureWorld fixture_; // engine and game types, an in-memory profile, the log tests read
 };
 
 // content/template-copies-itself.json: a ship whose hull catalogue names its own template copied a

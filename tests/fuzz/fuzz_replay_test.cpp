@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -85,15 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
 // The console's frame cap, which keeps each fuzz input quick: `frames` and `wait` refuse more than
 // it, and the default stays the long-standing 1,000,000.
 TEST(ConsoleFrameCap, FramesAndWaitRefuseMoreThanTheCap) {
-    eng::Log log;
-    eng::TypeRegistry types;
-    eng::registerEngineTypes(types);
-    game::registerGameTypes(types);
-    auto store = eng::KeyValueStore::open(":memory:", log);
-    ASSERT_TRUE(store);
-    eng::WorldConfig config;
-    config.contentDir = BROADSIDE_CONTENT;
-    eng::World world(types, *store, log, config);
+    test_support::FixtureWorld fixture(test_support::onShippedContent(1));
+    eng::World& world = fixture.world();
     ASSERT_TRUE(world.loadSceneNow("Menu"));
     app::Console console(world);
     const auto ok = [&](const std::string& line) { return nlohmann::json::parse(console.execute(line))["ok"]; };

@@ -3,6 +3,7 @@
 #include "tests/engine/core/test_world.h"
 
 #include "engine/core/field_access.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,14 @@ TEST(CoreFields, ContentValuesOfEveryKindReadBack) {
     EXPECT_EQ(tw.types().find("Kinds")->fields.size(), want.size()) << "a field of the fixture is not checked";
 }
 
+// A JSON value as a case-name part: strings marked as text (the number 3 and the text "3" are
+// different cases), floats as numbers, so NaN and infinity keep their names (JSON writes null).
+std::string valueCase(const Json& v) {
+    if (v.is_string()) return "Text " + v.get<std::string>();
+    if (v.is_number_float()) return fmt::format("{}", v.get<double>());
+    return v.dump();
+}
+
 struct RoundTrip {
     const char* field;
     Json in;   // written
@@ -115,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"ss", {"x", "y"}, {"x", "y"}}, RoundTrip{"v2s", {{1, 2}}, {{1, 2}}},
                       RoundTrip{"v3s", {{1, 2, 3}}, {{1, 2, 3}}}, RoundTrip{"cs", {"#ffffff"}, {{1, 1, 1, 1}}},
                       RoundTrip{"os", {"Part", nullptr}, {"Part", nullptr}},
-                      RoundTrip{"ts", {"Ship"}, {"Ship"}}, RoundTrip{"sps", {"a", "b"}, {"a", "b"}}));
+                      RoundTrip{"ts", {"Ship"}, {"Ship"}}, RoundTrip{"sps", {"a", "b"}, {"a", "b"}}),
+                         [](const auto& i) { return test_support::caseName(i.param.field, valueCase(i.param.in)); });
 
 struct Refusal {
     const char* field;
@@ -169,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"t", 5, "template name"}, Refusal{"sp", Json::array(), "sprite name"},
                       Refusal{"bs", {true, 1}, "entry 1"}, Refusal{"is", "x", "expected an array"},
                       Refusal{"fs", {1, kInf}, "entry 1"}, Refusal{"os", {5}, "entry 0"},
-                      Refusal{"cs", {"#zzzzzz"}, "entry 0"}, Refusal{"v2s", {{1, 2, 3}}, "entry 0"}));
+                      Refusal{"cs", {"#zzzzzz"}, "entry 0"}, Refusal{"v2s", {{1, 2, 3}}, "entry 0"}),
+                         [](const auto& i) { return test_support::caseName(i.param.field, valueCase(i.param.value)); });
 
 TEST(CoreFields, HexColourIsNormalisedWhenChecked) {
     TestWorld tw;

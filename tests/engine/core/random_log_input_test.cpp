@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ TEST_P(CoreRandomFloat, StaysWithinBothEndsInEitherOrder) {
 INSTANTIATE_TEST_SUITE_P(Ranges, CoreRandomFloat,
                          ::testing::Values(FloatRange{0.f, 1.f}, FloatRange{5.f, -5.f}, FloatRange{-3.f, -3.f},
                                            FloatRange{1e-6f, 2e-6f}, FloatRange{100.f, 100.5f},
-                                           FloatRange{-3e38f, 3e38f}, FloatRange{3e38f, -3e38f}));
+                                           FloatRange{-3e38f, 3e38f}, FloatRange{3e38f, -3e38f}),
+                         [](const auto& i) { return test_support::caseName("From", i.param.a, "To", i.param.b); });
 
 TEST(CoreRandom, IntegerRangeExcludesTheTopAndCollapsesWhenEmpty) {
     eng::Random r(11);

@@ -1,6 +1,7 @@
 // The run settings: a JSON object file, KEY=VALUE overrides, and typed reads that fall back to the
 // reader's default for a missing key or a value of the wrong kind.
 #include "engine/core/settings.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SettingsOverride,
                                            OverrideCase{"empty=", true, "empty", "", -99},
                                            OverrideCase{"spaced=two words", true, "spaced", "two words", -99},
                                            OverrideCase{"noequals", false, "", "", 0},
-                                           OverrideCase{"=value", false, "", "", 0}));
+                                           OverrideCase{"=value", false, "", "", 0}),
+                         [](const auto& i) { return test_support::caseName(i.param.text); });
 
 class SettingsFile : public ::testing::Test {
 protected:

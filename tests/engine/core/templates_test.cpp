@@ -1,6 +1,7 @@
 // Copying templates: whole trees, references that point into each copy, nested instances with "set"
 // overrides, placement, and content that must be refused with a message naming file, object and field.
 #include "tests/engine/core/test_world.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -124,7 +125,8 @@ TEST_P(CoreCopyUnderInactiveParent, DefersCreationUntilActivated) {
                                                "Mast:create", "Mast:enable"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Overloads, CoreCopyUnderInactiveParent, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Overloads, CoreCopyUnderInactiveParent, ::testing::Values(0, 1, 2),
+                         [](const auto& i) { return std::string(i.param == 0 ? "UnderParent" : i.param == 1 ? "AtPositionUnderParent" : "AtPoseUnderParent"); });
 
 struct BadText {
     const char* what;                      // the fault

@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
+#include "tests/support/fixture_world.h"
 
 #include <fmt/format.h>
 
@@ -154,19 +155,14 @@ inline void registerTestTypes(eng::TypeRegistry& r) {
 // Everything one world needs, owned in the order they must outlive each other.
 class TestWorld {
 public:
-    explicit TestWorld(eng::WorldConfig config = {}) {
-        registerTestTypes(types_);
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        if (!store_) throw std::runtime_error("no in-memory store");
-        if (config.contentDir.empty()) config.contentDir = fixtureContent();
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, std::move(config));
+    explicit TestWorld(eng::WorldConfig config = {}) : fixture_(onTestContent(std::move(config)), registerTestTypes) {
         world_->setService<TraceLog>(&trace_);
     }
 
     eng::World& world() { return *world_; }
-    eng::Log& log() { return log_; }
+    eng::Log& log() { return fixture_.log(); }
     TraceLog& trace() { return trace_; }
-    const eng::TypeRegistry& types() const { return types_; }
+    const eng::TypeRegistry& types() const { return fixture_.types(); }
 
     // Runs `count` frames of `dt` seconds each.
     void run(int count, float dt = 0.02f) {
@@ -178,11 +174,15 @@ public:
     }
 
 private:
-    eng::TypeRegistry types_;                     // engine and test component types
-    eng::Log log_;                                // diagnostic lines, read by tests
-    std::unique_ptr<eng::KeyValueStore> store_;   // private in-memory profile
-    TraceLog trace_;                              // what the Recorders saw
-    std::unique_ptr<eng::World> world_;           // the world under test
+    // `config` as given, on the fixture content unless it names a folder.
+    static eng::WorldConfig onTestContent(eng::WorldConfig config) {
+        if (config.contentDir.empty()) config.contentDir = fixtureContent();
+        return config;
+    }
+
+    TraceLog trace_;                              // what the Recorders saw; outlives the world
+    test_support::FixtureWorld fixture_;          // the world under test (engine and test types), store, log
+    eng::World* const world_ = &fixture_.world(); // the name used above
 };
 
 // The components of type T under `object`'s path ("" = the object itself); nullptr when absent.

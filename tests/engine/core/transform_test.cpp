@@ -1,11 +1,16 @@
 // Transforms: the axis conventions (y up, heading 0 faces +z, 90 faces +x), Euler read-back in
 // [0, 360), world values through parents, and re-parenting.
 #include "tests/engine/core/test_world.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <random>
 
 namespace {
 
@@ -47,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Headings, CoreAxes,
                                            Heading{{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
                                            Heading{{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
                                            // roll first, then pitch, then yaw
-                                           Heading{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+                                           Heading{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}),
+                         [](const auto& i) { return test_support::caseName("Euler", i.param.euler.x, i.param.euler.y, i.param.euler.z); });
 
 struct ReadBack {
     glm::vec3 written; // degrees, any range
@@ -76,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, CoreEulerReadBack,
                                            ReadBack{{0, 359.99999f, 0}, {0, 0, 0}},
                                            ReadBack{{-30, 0, 0}, {330, 0, 0}}, ReadBack{{10, 20, 30}, {10, 20, 30}},
                                            ReadBack{{0, 0, -45}, {0, 0, 315}},
-                                           ReadBack{{45, 200, 300}, {45, 200, 300}}));
+                                           ReadBack{{45, 200, 300}, {45, 200, 300}}),
+                         [](const auto& i) { return test_support::caseName("Written", i.param.written.x, i.param.written.y, i.param.written.z, "Case", i.index); });
 
 TEST(CoreTransform, WorldValuesComposeThroughParents) {
     TestWorld tw;
@@ -163,6 +170,40 @@ TEST(CoreTransform, ReparentingUnderAnInactiveParentDisablesAndBack) {
     EXPECT_THAT(tw.trace().take(), ElementsAre("Mover:disable"));
     o->transform().setParent({});
     EXPECT_THAT(tw.trace().take(), ElementsAre("Mover:enable"));
+}
+
+
+// Property: for random chains root -> middle -> leaf with non-uniform positive scales and rotations
+// about all three axes, the leaf's world position equals the one the composed 4x4 matrices give
+// (T * R * S per level, parent on the left). Catches a parent's scale applied after its rotation, or
+// the levels composed in the wrong order. Seeded, so a failure replays.
+TEST(CoreTransforms, ThreeLevelWorldPositionMatchesTheComposedMatrices) {
+    std::mt19937 rng(20261226u);
+    std::uniform_real_distribution<float> offset(-20.f, 20.f); // world units
+    std::uniform_real_distribution<float> angle(-180.f, 180.f); // degrees
+    std::uniform_real_distribution<float> scale(0.25f, 4.f);    // per axis, positive
+    for (int chain = 0; chain < 200; ++chain) {
+        TestWorld tw;
+        eng::World& w = tw.world();
+        const eng::ObjectRef root = w.createObject("Root");
+        const eng::ObjectRef middle = w.createObject("Middle", root);
+        const eng::ObjectRef leaf = w.createObject("Leaf", middle);
+        glm::mat4 composed(1.f);
+        for (const eng::ObjectRef& level : {root, middle, leaf}) {
+            const glm::vec3 position{offset(rng), offset(rng), offset(rng)};
+            const glm::vec3 euler{angle(rng), angle(rng), angle(rng)};
+            const glm::vec3 size{scale(rng), scale(rng), scale(rng)};
+            eng::Transform& t = level->transform();
+            t.setLocalPosition(position);
+            t.setLocalEulerAngles(euler);
+            t.setLocalScale(size);
+            composed = composed * glm::translate(glm::mat4(1.f), position) * glm::mat4_cast(t.localRotation()) *
+                       glm::scale(glm::mat4(1.f), size);
+        }
+        const glm::vec3 want(composed * glm::vec4(0.f, 0.f, 0.f, 1.f));
+        // Positions reach some 600 units; float error grows with them.
+        EXPECT_TRUE(nearVec(leaf->transform().position(), want, 2e-3f * (1.f + glm::length(want)))) << "chain " << chain;
+    }
 }
 
 } // namespace

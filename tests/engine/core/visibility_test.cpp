@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Spots, CoreViewVolume,
                                            Spot{{0, 9, 10}, false},    // 42 degrees up, beyond 30
                                            Spot{{0, 0, 0.5f}, true},   // straddles the near plane
                                            Spot{{0, 0, 1002}, false},  // beyond the far plane
-                                           Spot{{0, 0, 1000.5f}, true}));
+                                           Spot{{0, 0, 1000.5f}, true}),
+                         [](const auto& i) { return test_support::caseName("At", i.param.at.x, i.param.at.y, i.param.at.z, i.param.visible ? "Seen" : "Unseen"); });
 
 TEST(CoreVisibility, OnlyTheActiveTaggedCameraCounts) {
     TestWorld tw;

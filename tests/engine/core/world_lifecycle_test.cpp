@@ -1,6 +1,7 @@
 // Behaviour callbacks over a real template tree: creation, enabling, first frame, every frame,
 // physics steps, run-time additions and self-removal; and two worlds side by side.
 #include "tests/engine/core/test_world.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST_P(CoreSpawnFrom, SpawnedShipStartsTheFrameAfterItsCreation) {
     EXPECT_LT(indexOf(next, "Ship:first"), indexOf(next, "Ship:frame"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Callbacks, CoreSpawnFrom, ::testing::Values("create", "first", "frame", "step"));
+INSTANTIATE_TEST_SUITE_P(Callbacks, CoreSpawnFrom, ::testing::Values("create", "first", "frame", "step"),
+                         [](const auto& i) { return test_support::caseName(i.param); });
 
 TEST(CoreLifecycle, InactiveObjectDefersCreationToItsFirstActivation) {
     TestWorld tw;

@@ -1,6 +1,7 @@
 // The floating joystick's maths: it appears where pressed, gives direction and magnitude with a radial
 // dead zone, clamps at its rim, belongs to the pointer that pressed it, and recentres on release.
 #include "engine/input/virtual_joystick.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeadZoneCase{{0.15f, 0.15f}, {0.010723f, 0.010723f}, "diagonal just outside"},
                       DeadZoneCase{{0.6f, 0.f}, {0.5f, 0.f}, "halfway from the zone to the rim"},
                       DeadZoneCase{{0.f, -1.f}, {0.f, -1.f}, "full throw down"},
-                      DeadZoneCase{{3.f, 4.f}, {0.6f, 0.8f}, "beyond the rim: length 1, same direction"}));
+                      DeadZoneCase{{3.f, 4.f}, {0.6f, 0.8f}, "beyond the rim: length 1, same direction"}),
+                         [](const auto& i) { return test_support::caseName(i.param.what); });
 
 TEST(RadialDeadZoneEdges, HostileValuesGiveNoDirection) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/physics/shapes.h"
+#include "tests/support/case_name.h"
 
 namespace eng::phys {
 namespace {
@@ -441,7 +442,8 @@ TEST_P(LargeIsland, BallCrossingManyCellsBeginsOnce) {
     EXPECT_EQ(s.step(proxies).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(CellSizes, LargeIsland, testing::Values(8.f, 0.25f));
+INSTANTIATE_TEST_SUITE_P(CellSizes, LargeIsland, testing::Values(8.f, 0.25f),
+                         [](const auto& i) { return test_support::caseName("Cell", i.param); });
 
 // --- Push-out --------------------------------------------------------------------------------------------
 
@@ -844,7 +846,8 @@ TEST_P(GridVersusBruteForce, SameContactsPushesAndRays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CellSizes, GridVersusBruteForce, testing::Values(8.f, 2.5f, 60.f));
+INSTANTIATE_TEST_SUITE_P(CellSizes, GridVersusBruteForce, testing::Values(8.f, 2.5f, 60.f),
+                         [](const auto& i) { return test_support::caseName("Cell", i.param); });
 
 } // namespace
 } // namespace eng::phys

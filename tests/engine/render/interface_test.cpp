@@ -5,6 +5,7 @@
 
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
+#include "tests/support/case_name.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HudLayout,
                          ::testing::Values(LayoutCase{1920, 1080, 1.f}, LayoutCase{1280, 720, 2.f / 3.f},
                                            LayoutCase{3840, 2160, 2.f},
                                            // Half as wide, as tall: the width and height ratios blend.
-                                           LayoutCase{960, 1080, 0.70710678f}));
+                                           LayoutCase{960, 1080, 0.70710678f}),
+                         [](const auto& i) { return test_support::caseName(i.param.width, "By", i.param.height); });
 
 TEST(CanvasScale, MatchPicksWidthHeightOrTheirBlend) {
     const glm::vec2 ref(1920.f, 1080.f), window(960.f, 1080.f);

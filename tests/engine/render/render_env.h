@@ -9,6 +9,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/register_types.h"
 #include "tests/engine/core/test_world.h"
+#include "tests/support/fixture_world.h"
 
 #include <glm/glm.hpp>
 
@@ -56,24 +57,16 @@ inline int brightPixels(const std::vector<uint8_t>& rgba, int width, int x0, int
 // A world on the game's own content with every engine and game type, like the real program's.
 class ContentWorld {
 public:
-    explicit ContentWorld(const std::string& contentDir, uint64_t seed = 7) {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        if (!store_) throw std::runtime_error("no in-memory store");
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = contentDir;
-        cfg.seed = seed;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
-    }
+    explicit ContentWorld(const std::string& contentDir, uint64_t seed = 7)
+        : fixture_(test_support::onContent(contentDir, seed)) {}
     eng::World& world() { return *world_; }
     eng::Log& log() { return log_; }
 
 private:
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::Log& log_ = fixture_.log();
 };
 
 } // namespace gfx

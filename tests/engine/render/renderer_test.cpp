@@ -3,6 +3,7 @@
 #include "tests/engine/render/render_env.h"
 
 #include "engine/render/camera.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <algorithm>
@@ -140,7 +141,8 @@ TEST_P(RenderContent, SceneDrawsEverythingItNames) {
     EXPECT_GT(window->renderer().stats().uiElements, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, RenderContent, ::testing::Values("1", "2", "3", "Reward"));
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderContent, ::testing::Values("1", "2", "3", "Reward"),
+                         [](const auto& i) { return test_support::caseName("Scene", i.param); });
 
 TEST(RenderBattle, ShipsAreBatchedByMesh) {
     gfx::ContentWorld cw(BROADSIDE_CONTENT);

@@ -7,6 +7,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,9 @@ const glm::vec3 kHero{0.f, 0.f, -200.f};       // the player's ship in the arena
 class AiTest : public ::testing::Test {
 protected:
     void load(const char* scene, uint64_t seed = 7) {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/ai";
-        cfg.seed = seed;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+        fixture_ = std::make_unique<test_support::FixtureWorld>(
+            test_support::onFixture("ai", seed), test_support::registerEngineAndGameTypes, ":memory:", kLogLines);
+        world_ = &fixture_->world();
         std::string error;
         ASSERT_TRUE(world_->loadSceneNow(scene, &error)) << error;
         world_->frame(kFrame); // the player's ship registers with the match manager
@@ -78,10 +74,11 @@ protected:
         return o;
     }
 
-    eng::Log log_{20000};
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    eng::Log& log() { return fixture_->log(); }
+
+    static constexpr size_t kLogLines = 20000; // a long fight's probe lines stay readable
+    std::unique_ptr<test_support::FixtureWorld> fixture_; // made by load(): the seed is per test
+    eng::World* world_ = nullptr;                          // fixture_'s world
     eng::ObjectRef hero_; // the player's ship
 };
 
@@ -266,7 +263,7 @@ TEST_P(ProbeTest, SteersByWhatTheRaysMeet) {
     for (glm::vec3 at : c.rocks) island(at, 0.5f);
     const glm::vec2 before{12.f, 34.f};
     ai->targetPos = before;
-    const uint64_t mark = log_.written();
+    const uint64_t mark = log().written();
     world_->frame(world_->time().step); // one physics step: the rocks are in the ray world
 
     EXPECT_EQ(ai->wayway, c.code);
@@ -284,7 +281,7 @@ TEST_P(ProbeTest, SteersByWhatTheRaysMeet) {
     }
 
     uint64_t next = 0;
-    const std::vector<std::string> lines = log_.since(mark, &next);
+    const std::vector<std::string> lines = log().since(mark, &next);
     const std::string way = "Bot way:" + std::to_string(c.code) + "  (";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(way, 0) == 0; }), 1);
     const std::string bang = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(c.code) + "  (-0.70, 0.00, 1.00)";

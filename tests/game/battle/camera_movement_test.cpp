@@ -4,6 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ void expectNear(glm::vec3 a, glm::vec3 b, float tol) {
 class CameraMovementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/ai";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         ASSERT_TRUE(world_->loadSceneNow("empty"));
         world_->time().step = 0.02f;
 
@@ -56,10 +49,9 @@ protected:
         for (int i = 0; i < n; ++i) world_->frame(world_->time().step);
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"ai"}; // world, in-memory store and log
+    // The name the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
     eng::ObjectRef camera_; // the main camera
     eng::ObjectRef ship_;   // the ship followed
 };

@@ -12,6 +12,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/on_cannon.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,9 @@ constexpr Loadout kOneMine{0, false, 0, true, 1};
 
 // Everything one battle needs, owned in the order they must outlive each other.
 struct Battle {
-    Battle() {
-        store = eng::KeyValueStore::open(":memory:", log);
-        eng::registerEngineTypes(types);
-        game::registerGameTypes(types);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/cannons";
-        cfg.seed = 7;
-        if (store) world = std::make_unique<eng::World>(types, *store, log, cfg);
-        if (world) loaded = world->loadSceneNow("battle", &error);
-    }
-    eng::Log log;                              // diagnostic lines
-    std::unique_ptr<eng::KeyValueStore> store; // in-memory profile
-    eng::TypeRegistry types;                   // engine and game component types
-    std::unique_ptr<eng::World> world;         // the battle under test
+    Battle() { loaded = world.loadSceneNow("battle", &error); }
+    test_support::FixtureWorld fixture{"cannons"}; // world, in-memory store and log
+    eng::World& world = fixture.world();           // the battle under test
     bool loaded = false;                       // the fixture scene loaded
     std::string error;                         // why it did not
 };
@@ -77,7 +67,7 @@ protected:
     void fresh() {
         battle_.reset();
         battle_ = std::make_unique<Battle>();
-        world_ = battle_->world.get();
+        world_ = &battle_->world;
         ASSERT_TRUE(battle_->loaded) << battle_->error;
     }
 

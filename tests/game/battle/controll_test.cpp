@@ -16,6 +16,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/info_bar.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,10 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f; // one frame, seconds
 
-eng::TypeRegistry makeTypes() {
-    eng::TypeRegistry r;
-    eng::registerEngineTypes(r);
-    game::registerGameTypes(r);
-    return r;
-}
-
-eng::WorldConfig seaConfig() {
-    eng::WorldConfig cfg;
-    cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/match";
-    cfg.seed = 7;
-    return cfg;
-}
-
 // The scene "sea": a match manager that runs no match (its templates and counters only), the
 // interface objects and a camera. Ships are copies of the fixture template placed by each test.
 struct Sea {
-    Sea() : world(types, *store, log, seaConfig()) {
+    Sea() {
         std::string error;
         EXPECT_TRUE(world.loadSceneNow("sea", &error)) << error;
         gm().zoneRadial = 1000.f; // no zone damage unless a test asks for it
@@ -107,10 +94,11 @@ struct Sea {
         ASSERT_TRUE(eng::writeField(c, *f, value, noRefs, &error)) << error;
     }
 
-    eng::Log log;
-    std::unique_ptr<eng::KeyValueStore> store = eng::KeyValueStore::open(":memory:", log);
-    eng::TypeRegistry types = makeTypes();
-    eng::World world;
+    test_support::FixtureWorld fixture{"match"}; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World& world = fixture.world();
+    eng::KeyValueStore* const store = &fixture.store();
+    eng::Log& log = fixture.log();
 };
 
 bool holdsControlCharacter(const std::string& s) {

@@ -8,6 +8,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,9 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f; // one frame, seconds
 
-eng::TypeRegistry makeTypes() {
-    eng::TypeRegistry r;
-    eng::registerEngineTypes(r);
-    game::registerGameTypes(r);
-    return r;
-}
-
-eng::WorldConfig matchConfig(uint64_t seed) {
-    eng::WorldConfig cfg;
-    cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/match";
-    cfg.seed = seed;
-    return cfg;
-}
-
 // A headless world on the match fixtures with a private in-memory profile.
 struct MatchWorld {
-    explicit MatchWorld(uint64_t seed = 7) : world(types, *store, log, matchConfig(seed)) {}
+    explicit MatchWorld(uint64_t seed = 7) : fixture("match", seed) {}
 
     bool load(const char* scene) {
         std::string error;
@@ -86,10 +73,11 @@ struct MatchWorld {
         c->DoDamage(c->maxHp + 1000.f);
     }
 
-    eng::Log log;
-    std::unique_ptr<eng::KeyValueStore> store = eng::KeyValueStore::open(":memory:", log);
-    eng::TypeRegistry types = makeTypes();
-    eng::World world;
+    test_support::FixtureWorld fixture; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World& world = fixture.world();
+    eng::KeyValueStore* const store = &fixture.store();
+    eng::Log& log = fixture.log();
 };
 
 // ---------------------------------------------------------------- set-up and spawning

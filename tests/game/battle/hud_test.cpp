@@ -12,6 +12,7 @@
 #include "game/battle/skill_random.h"
 #include "game/profile/profile.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,8 @@ const glm::vec3 kHidden{0.f, 999.f, 0.f};
 // A headless world on `contentDir` with scene `scene` loaded.
 class HudWorld {
 public:
-    HudWorld(const std::string& contentDir, const char* scene, uint64_t seed = 7) {
-        store = eng::KeyValueStore::open(":memory:", log);
-        eng::registerEngineTypes(types);
-        game::registerGameTypes(types);
-        eng::WorldConfig cfg;
-        cfg.contentDir = contentDir;
-        cfg.seed = seed;
-        world = std::make_unique<eng::World>(types, *store, log, cfg);
+    HudWorld(const std::string& contentDir, const char* scene, uint64_t seed = 7)
+        : fixture(test_support::onContent(contentDir, seed)) {
         std::string error;
         loaded = world->loadSceneNow(scene, &error);
         EXPECT_TRUE(loaded) << error;
@@ -47,10 +42,11 @@ public:
         for (int i = 0; i < n; ++i) world->frame(kFrame);
     }
 
-    eng::Log log;
-    std::unique_ptr<eng::KeyValueStore> store;
-    eng::TypeRegistry types;
-    std::unique_ptr<eng::World> world;
+    test_support::FixtureWorld fixture; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World* const world = &fixture.world();
+    eng::KeyValueStore* const store = &fixture.store();
+    eng::Log& log = fixture.log();
     bool loaded = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 class InfoBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/ai";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         ASSERT_TRUE(world_->loadSceneNow("empty"));
     }
 
@@ -60,10 +53,9 @@ protected:
     }
     static float scaleX(eng::ObjectRef o) { return o ? o->transform().localScale().x : -1.f; }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"ai"}; // world, in-memory store and log
+    // The name the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
 };
 
 TEST_F(InfoBarTest, LeavesItsShipKeepingItsPlaceAndRegisters) {

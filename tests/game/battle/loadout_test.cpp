@@ -10,6 +10,8 @@
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +48,8 @@ void expectNear(glm::vec3 actual, glm::vec3 expected, const std::string& what) {
 // template with a full cannon rack. Ships are made the way the match manager makes them.
 class LoadoutWorld {
 public:
-    explicit LoadoutWorld(const char* scene = "battle", uint64_t seed = 7, bool freshProfile = true) {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/loadout";
-        cfg.seed = seed;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+    explicit LoadoutWorld(const char* scene = "battle", uint64_t seed = 7, bool freshProfile = true)
+        : fixture_("loadout", seed) {
         if (freshProfile) {
             eng::Random profileRandom(1);
             game::profile::firstStartInit(*store_, profileRandom);
@@ -106,10 +102,11 @@ public:
     }
 
 private:
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::KeyValueStore* const store_ = &fixture_.store();
+    eng::Log& log_ = fixture_.log();
     bool loaded_ = false;
 };
 
@@ -200,7 +197,8 @@ TEST_P(PlayerBulletTest, BulletSpeedGrowsWithSpeedAboveItsFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PlayerBulletTest,
                          ::testing::Values(BulletCase{0, 0.9f}, BulletCase{1, 0.9f}, BulletCase{7, 1.5f},
-                                           BulletCase{10, 1.8f}));
+                                           BulletCase{10, 1.8f}),
+                         [](const auto& i) { return test_support::caseName("Speed", i.param.speedUpgrade); });
 
 struct BadProfileCase {
     int32_t curShips;
@@ -240,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Edited, PlayerBadProfileTest,
                                            BadProfileCase{0, -5},
                                            BadProfileCase{std::numeric_limits<int32_t>::max(), 99},
                                            BadProfileCase{std::numeric_limits<int32_t>::min(),
-                                                          std::numeric_limits<int32_t>::max()}));
+                                                          std::numeric_limits<int32_t>::max()}),
+                         [](const auto& i) { return test_support::caseName("Hull", i.param.curShips, "Captain", i.param.curCapitan); });
 
 // ----------------------------------------------------------------------------------------- fitting
 
@@ -390,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Battles, BotBandTest,
                          ::testing::Values(BotBandCase{0, 0.5f, 2.f}, BotBandCase{1, 0.5f, 2.f},
                                            BotBandCase{19, 0.5f, 2.f}, BotBandCase{20, 0.5f, 1.f},
                                            BotBandCase{39, 0.5f, 1.f}, BotBandCase{40, 1.f, 1.f},
-                                           BotBandCase{500, 1.f, 1.f}, BotBandCase{-7, 0.5f, 2.f}));
+                                           BotBandCase{500, 1.f, 1.f}, BotBandCase{-7, 0.5f, 2.f}),
+                         [](const auto& i) { return test_support::caseName("Battles", i.param.levelCount); });
 
 struct BotCannonCase {
     int32_t levelCount;
@@ -432,7 +432,8 @@ TEST_P(BotCannonTest, CannonsStayBelowThePlayersPlusTheExtra) {
 INSTANTIATE_TEST_SUITE_P(Battles, BotCannonTest,
                          ::testing::Values(BotCannonCase{1, 1, 2}, BotCannonCase{5, 1, 2}, BotCannonCase{6, 1, 3},
                                            BotCannonCase{10, 1, 3}, BotCannonCase{11, 1, 4},
-                                           BotCannonCase{1, 0, 2}, BotCannonCase{1, -1, 2}));
+                                           BotCannonCase{1, 0, 2}, BotCannonCase{1, -1, 2}),
+                         [](const auto& i) { return test_support::caseName("Battles", i.param.levelCount, "Cannons", i.param.cannonUpgrade); });
 
 struct BotHullCase {
     const char* name;

@@ -5,6 +5,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/hp_respawn.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@ struct KindCase {
 class RespawnerWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/hud";
-        cfg.seed = 3;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         ASSERT_TRUE(world_->loadSceneNow("sea"));
     }
 
@@ -42,10 +35,9 @@ protected:
         for (int i = 0; i < n; ++i) world_->frame(kFrame);
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"hud", 3}; // world, in-memory store and log
+    // The name the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
 };
 
 class RespawnerTest : public RespawnerWorld, public ::testing::WithParamInterface<KindCase> {

@@ -9,6 +9,7 @@
 #include "game/battle/skill_panel.h"
 #include "game/battle/skill_random.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 class SkillsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/hud";
-        cfg.seed = 5;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         ASSERT_TRUE(world_->loadSceneNow("sea"));
         ship_ = world_->instantiate(eng::TemplateRef{"hud_taker"}, glm::vec3(0.f));
         ASSERT_TRUE(ship_);
@@ -67,10 +60,10 @@ protected:
         return root ? root->getComponentsInChildren<SkillRandom>() : std::vector<SkillRandom*>{};
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"hud", 5}; // world, in-memory store and log
+    // The names the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::Log& log_ = fixture_.log();
     eng::ObjectRef ship_;
     game::GameManager* gm_ = nullptr;
     eng::AudioSource* sound_ = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <memory>
 #include <stdexcept>
@@ -22,20 +23,12 @@ inline std::string fixtureContent() { return std::string(BROADSIDE_FIXTURES) + "
 class HangarWorld {
 public:
     // `storePath` ":memory:" keeps the profile private to this world; a file path shares it.
-    explicit HangarWorld(const std::string& storePath = ":memory:", std::string content = fixtureContent()) {
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        store_ = eng::KeyValueStore::open(storePath, log_);
-        if (!store_) throw std::runtime_error("no store at " + storePath);
-        eng::WorldConfig config;
-        config.contentDir = std::move(content);
-        config.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, config);
-    }
+    explicit HangarWorld(const std::string& storePath = ":memory:", std::string content = fixtureContent())
+        : fixture_(test_support::onContent(std::move(content)), test_support::registerEngineAndGameTypes, storePath) {}
 
     eng::World& world() { return *world_; }
-    eng::KeyValueStore& store() { return *store_; }
-    eng::Log& log() { return log_; }
+    eng::KeyValueStore& store() { return fixture_.store(); }
+    eng::Log& log() { return fixture_.log(); }
 
     // Loads the hangar and runs `frames` frames, so first frames (grids, stands, stat buttons) ran.
     void openMenu(int frames = 2) {
@@ -78,10 +71,8 @@ public:
     }
 
 private:
-    eng::TypeRegistry types_;                   // engine and game component types
-    eng::Log log_;                              // diagnostic lines
-    std::unique_ptr<eng::KeyValueStore> store_; // the profile
-    std::unique_ptr<eng::World> world_;         // the hangar under test
+    test_support::FixtureWorld fixture_;              // the hangar under test, its profile and log
+    eng::World* const world_ = &fixture_.world();     // the name used above
 };
 
 } // namespace hangar_test

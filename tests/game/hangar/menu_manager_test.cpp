@@ -7,6 +7,7 @@
 #include "game/hangar/mini_tutor.h"
 #include "game/profile/profile.h"
 #include "hangar_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,8 @@ TEST_P(MenuManagerArrows, LightWhenTheCheapestItemForSaleIsAffordable) {
 INSTANTIATE_TEST_SUITE_P(Gold, MenuManagerArrows,
                          ::testing::Values(ArrowCase{0, false, false}, ArrowCase{299, false, false},
                                            ArrowCase{300, false, true}, ArrowCase{599, false, true},
-                                           ArrowCase{600, true, true}));
+                                           ArrowCase{600, true, true}),
+                         [](const auto& i) { return test_support::caseName("Gold", i.param.gold); });
 
 TEST(MenuManagerGold, ArrowsKeepTheirSceneStateForHalfASecond) {
     HangarWorld h;
@@ -259,7 +261,8 @@ TEST_P(MenuManagerNickname, BlankTextIsRefusedAndTheSavedNameComesBack) {
 INSTANTIATE_TEST_SUITE_P(Texts, MenuManagerNickname,
                          ::testing::Values(NickCase{"", false}, NickCase{"   ", false},
                                            NickCase{std::string(15, ' '), false}, NickCase{"  a", true},
-                                           NickCase{std::string(16, ' '), true}, NickCase{"Grace O'Malley", true}));
+                                           NickCase{std::string(16, ' '), true}, NickCase{"Grace O'Malley", true}),
+                         [](const auto& i) { return test_support::caseName(i.param.typed, i.param.typed.size(), "Chars"); });
 
 TEST(MenuManagerNickname, DebugCodesRaiseTheirFlagUntilTheNextLoad) {
     struct Code {
@@ -347,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Rotation, MenuManagerStart,
                                            StartCase{3, "3", 1},
                                            // Edited values name no level scene: the rotation restarts.
                                            StartCase{7, "1", 2}, StartCase{-5, "1", 2},
-                                           StartCase{2147483647, "1", 2}));
+                                           StartCase{2147483647, "1", 2}),
+                         [](const auto& i) { return test_support::caseName("Saved", i.param.saved); });
 
 TEST(MenuManagerStart, AFreshProfileStartsTheTutorialThenCyclesTheBattles) {
     HangarWorld h;

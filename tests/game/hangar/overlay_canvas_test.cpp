@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/game_manager.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,13 @@ constexpr float kFrame = 1.f / 60.f;
 // match runs until the overlay ends it.
 class OverlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, config(std::string(BROADSIDE_FIXTURES) + "/tutorial"));
-    }
+    void SetUp() override { open(test_support::onFixture("tutorial")); }
 
-    static eng::WorldConfig config(std::string contentDir) {
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::move(contentDir);
-        cfg.seed = 7;
-        return cfg;
+    // A fresh world (and in-memory profile) on `config` in place of the current one.
+    void open(eng::WorldConfig config) {
+        fixture_ = std::make_unique<test_support::FixtureWorld>(std::move(config));
+        world_ = &fixture_->world();
+        store_ = &fixture_->store();
     }
 
     // Loads the battle with `afloat` ships counted and runs its first frame.
@@ -58,10 +53,9 @@ protected:
         ASSERT_TRUE(b->press(&error)) << error;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    std::unique_ptr<test_support::FixtureWorld> fixture_; // world, in-memory store and log
+    eng::World* world_ = nullptr;                          // fixture_'s, by the names used below
+    eng::KeyValueStore* store_ = nullptr;
 };
 
 TEST_F(OverlayTest, TheMenuButtonShowsACopyWherePanelStandsWithButtonsBoundToTheOverlay) {
@@ -181,7 +175,7 @@ TEST_F(OverlayTest, EscapeOpensTheMenuAndClosesIt) {
 // The shipped overlay template, copied into an empty world: the button opens a panel under the
 // overlay's own canvas, whose buttons reach the overlay.
 TEST_F(OverlayTest, TheShippedOverlayOpensItsPanelAndLeaves) {
-    world_ = std::make_unique<eng::World>(types_, *store_, log_, config(BROADSIDE_CONTENT));
+    open(test_support::onShippedContent());
     const eng::ObjectRef root = world_->instantiate(eng::TemplateRef{"OverlayCanvas"});
     ASSERT_TRUE(root);
     world_->frame(kFrame);

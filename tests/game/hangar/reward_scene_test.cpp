@@ -6,6 +6,8 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +23,6 @@ constexpr float kFrame = 1.f / 60.f;
 // A world on the result-screen fixture with an in-memory profile.
 class RewardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/reward";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
-    }
-
     // Loads the result screen and runs the frames in which it pays out.
     void openReward() {
         std::string error;
@@ -56,10 +47,10 @@ protected:
         world_->frame(kFrame); // the requested scene replaces this one at the end of the frame
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"reward"}; // world, in-memory store and log
+    // The names the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::KeyValueStore* const store_ = &fixture_.store();
 };
 
 struct PlaceCase {
@@ -92,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Places, RewardPlaceTest,
                          ::testing::Values(PlaceCase{1, 160, false}, PlaceCase{2, 110, true}, PlaceCase{3, 95, true},
                                            PlaceCase{9, 5, true}, PlaceCase{10, 5, true}, PlaceCase{50, 5, true},
                                            PlaceCase{std::numeric_limits<int32_t>::max(), 5, true},
-                                           PlaceCase{std::nullopt, 160, false}, PlaceCase{-4, 160, false}));
+                                           PlaceCase{std::nullopt, 160, false}, PlaceCase{-4, 160, false}),
+                         [](const auto& i) { return test_support::caseName("Place", i.param.place ? std::to_string(*i.param.place) : "Unset"); });
 
 TEST(RewardAward, NeverNegativeAndNeverAboveTheWin) {
     EXPECT_EQ(game::RewardScene::award(1), 160);
@@ -131,7 +123,8 @@ TEST_P(RewardRotationTest, NextAdvancesTheRotationAndLoadsItsScene) {
 INSTANTIATE_TEST_SUITE_P(Rotation, RewardRotationTest,
                          ::testing::Values(RotationCase{0, 1}, RotationCase{1, 2}, RotationCase{2, 3},
                                            RotationCase{3, 1}, RotationCase{7, 1}, RotationCase{-5, 1},
-                                           RotationCase{std::numeric_limits<int32_t>::max(), 1}));
+                                           RotationCase{std::numeric_limits<int32_t>::max(), 1}),
+                         [](const auto& i) { return test_support::caseName("From", i.param.before); });
 
 TEST_F(RewardTest, NextClicksOnTheWayToABattle) {
     store_->setInt("TutorMenu", 1);

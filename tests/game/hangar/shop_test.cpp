@@ -6,6 +6,7 @@
 #include "game/hangar/on_grid_button.h"
 
 #include "hangar_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST_P(ShopPurchase, GoldAtThePriceBuysAndOneLessShowsTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Gold, ShopPurchase,
                          ::testing::Values(BuyCase{600, true}, BuyCase{599, false}, BuyCase{0, false},
-                                           BuyCase{5000, true}));
+                                           BuyCase{5000, true}),
+                         [](const auto& i) { return test_support::caseName("Gold", i.param.gold); });
 
 TEST(ShopPurchase, BuyingACaptainChoosesItAndLeavesTheStatPanelAlone) {
     HangarWorld h;

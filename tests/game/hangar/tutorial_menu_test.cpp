@@ -8,6 +8,8 @@
 #include "game/profile/profile.h"
 #include "game/register_types.h"
 #include "game/services/analytics_journal.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +29,6 @@ using Events = std::vector<std::string>;
 class HangarTutorialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/tutorial";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         world_->setService<game::AnalyticsService>(&journal_);
         ASSERT_TRUE(game::profile::firstStartInit(*store_, world_->random()));
         store_->setInt("Gold", 50);
@@ -74,11 +68,11 @@ protected:
         return out;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
     game::AnalyticsJournal journal_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"tutorial"}; // world, in-memory store and log
+    // The names the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::KeyValueStore* const store_ = &fixture_.store();
     eng::ObjectRef tutorialObject_;
     eng::ObjectRef step1_;
     eng::ObjectRef step2_;
@@ -129,7 +123,8 @@ TEST_P(HangarTutorialVisit, RunsOnlyInTheVisitAfterTheFirstBattle) {
 INSTANTIATE_TEST_SUITE_P(Keys, HangarTutorialVisit,
                          ::testing::Values(VisitCase{0, 1, VisitCase::Runs}, VisitCase{1, 1, VisitCase::Removed},
                                            VisitCase{1, 2, VisitCase::Removed}, VisitCase{0, 2, VisitCase::Destroyed},
-                                           VisitCase{0, 0, VisitCase::Destroyed}, VisitCase{0, 3, VisitCase::Destroyed}));
+                                           VisitCase{0, 0, VisitCase::Destroyed}, VisitCase{0, 3, VisitCase::Destroyed}),
+                         [](const auto& i) { return test_support::caseName("TutorMenu", i.param.tutorMenu, "Starts", i.param.startCounts); });
 
 TEST_F(HangarTutorialTest, AnUnfinishedTutorialGrantsItsGoldAgainNextVisit) {
     visit(0, 1);

@@ -6,6 +6,7 @@
 #include "game/hangar/upgrade_window.h"
 
 #include "hangar_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpgradeLevels,
                                            LevelCase{0, 2, 5, 100, true},   // gold equal to the price
                                            LevelCase{0, 2, 5, 99, false},
                                            LevelCase{9, 2, 5, 500, true},   // 9 / 2 = 4 < 5
-                                           LevelCase{10, 2, 5, 500, false}));
+                                           LevelCase{10, 2, 5, 500, false}),
+                         [](const auto& i) { return test_support::caseName("Key", i.param.key, "Step", i.param.step, "Max", i.param.maxLevel, "Gold", i.param.gold); });
 
 TEST(Upgrades, ThePurchaseThatReachesTheLimitClosesTheWindow) {
     HangarWorld h;

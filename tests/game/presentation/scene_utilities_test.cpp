@@ -14,6 +14,8 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +36,6 @@ void expectNear(glm::vec3 a, glm::vec3 b, float tol = 1e-3f) {
 // A headless world on the presentation fixture with an in-memory profile.
 class SceneUtilityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        ASSERT_NE(store_, nullptr);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/presentation";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
-    }
-
     void load(const char* scene) {
         std::string error;
         ASSERT_TRUE(world_->loadSceneNow(scene, &error)) << error;
@@ -68,10 +59,9 @@ protected:
         return c;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"presentation"}; // world, in-memory store and log
+    // The name the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
 };
 
 // ---- PosToPos
@@ -224,7 +214,8 @@ TEST_P(TextLayerTest, TextGetsItsDrawingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, TextLayerTest,
                          ::testing::Values(LayerCase{"TextDefault", 600}, LayerCase{"TextBelow", -5},
-                                           LayerCase{"TextSeven", 7}));
+                                           LayerCase{"TextSeven", 7}),
+                         [](const auto& i) { return test_support::caseName(i.param.object); });
 
 // ---- removeRender
 
@@ -270,7 +261,8 @@ TEST_P(CaptionTest, MarkersBecomeLineBreaksOnTheFirstFrame) {
 INSTANTIATE_TEST_SUITE_P(Texts, CaptionTest,
                          ::testing::Values(CaptionCase{"Star", "ATTACK\nRANGE"}, CaptionCase{"Plain", "FIRE RANGE"},
                                            CaptionCase{"Escaped", "SPEED\nUP"}, CaptionCase{"Both", "A\nB\nC\n\nD"},
-                                           CaptionCase{"WorldText", "HP\n100"}));
+                                           CaptionCase{"WorldText", "HP\n100"}),
+                         [](const auto& i) { return test_support::caseName(i.param.object); });
 
 TEST_F(SceneUtilityTest, TextWrittenAfterTheFirstFrameKeepsItsMarker) {
     load("captions");

@@ -6,6 +6,8 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +21,8 @@ constexpr float kFrame = 1.f / 60.f; // seconds per test frame
 // The "labels" fixture scene loaded on a device set to one system language.
 class LabelWorld {
 public:
-    explicit LabelWorld(const std::string& language) {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/presentation";
-        cfg.seed = 7;
-        cfg.language = language;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+    explicit LabelWorld(const std::string& language)
+        : fixture_(test_support::inLanguage(test_support::onFixture("presentation"), language)) {
         loaded_ = world_->loadSceneNow("labels", &error_);
     }
 
@@ -45,10 +40,9 @@ public:
     }
 
 private:
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_; // world, in-memory store and log
+    // The name used below, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
     std::string error_;    // why the scene did not load
     bool loaded_ = false;  // the scene loaded
 };
@@ -77,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"fr", "JOUER"}, LanguageCase{"vi", "CHƠI\nNGAY"},
                       LanguageCase{"pt", "JOGAR\nAGORA"},
                       // Other languages keep the default text, its marker included.
-                      LanguageCase{"de", "PLAY*NOW"}, LanguageCase{"en", "PLAY*NOW"}, LanguageCase{"", "PLAY*NOW"}));
+                      LanguageCase{"de", "PLAY*NOW"}, LanguageCase{"en", "PLAY*NOW"}, LanguageCase{"", "PLAY*NOW"}),
+                         [](const auto& i) { return test_support::caseName(i.param.language); });
 
 TEST(Translation, EmptyTranslationKeepsTheDefaultText) {
     LabelWorld russian("ru");

@@ -10,6 +10,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -250,16 +251,8 @@ TEST(CaptionTranslations, EveryTranslationHasItsLabel) {
 // A world on the shipped content for one system language.
 class ContentWorld {
 public:
-    explicit ContentWorld(const std::string& language) {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = BROADSIDE_CONTENT;
-        cfg.seed = 7;
-        cfg.language = language;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
-    }
+    explicit ContentWorld(const std::string& language)
+        : fixture_(test_support::inLanguage(test_support::onShippedContent(), language)) {}
 
     bool load(const std::string& scene) {
         error_.clear();
@@ -276,10 +269,9 @@ public:
     }
 
 private:
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_; // world, in-memory store and log
+    // The name used below, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
     std::string error_; // why the last load failed
 };
 

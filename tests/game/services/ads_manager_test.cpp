@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,6 @@ public:
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/services";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         world_->setService<game::AdService>(&ads_);
     }
     void frames(int n, float dt = 1.f / 60.f) {
@@ -103,11 +97,11 @@ protected:
         return n;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
     ScriptedAds ads_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"services"}; // world, in-memory store and log
+    // The names the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::Log& log_ = fixture_.log();
 };
 
 TEST_F(AdsManagerTest, TheFirstFrameInitialisesAndLoadsOneAdvertForTheUnitWithADefaultRequest) {

@@ -8,6 +8,7 @@
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_card.h"
 #include "tests/support/game_session.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Counters, AdvertBreakOnReward,
                                            BreakCase{2, 0, false}, // hangar tutorial left unfinished
                                            BreakCase{1, 1, false}, BreakCase{2, 1, true}, BreakCase{3, 1, false},
                                            BreakCase{4, 1, true}, BreakCase{0, 1, false},
-                                           BreakCase{-2, 1, false})); // an edited profile
+                                           BreakCase{-2, 1, false}),
+                         [](const auto& i) { return test_support::caseName("Battles", i.param.battles, "TutorMenu", i.param.tutorMenu); }); // an edited profile
 
 TEST(AdvertBreak, TheRuleCountsBattlesAndWaitsForTheTutorial) {
     struct Case {

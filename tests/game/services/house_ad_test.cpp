@@ -8,6 +8,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ constexpr float kDt = 1.f / 60.f;
 
 class HouseAdTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = BROADSIDE_CONTENT; // the real card
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
-    }
     // The provider with `settings`, and a manager asking it for adverts, past its first frame.
     void start(game::HouseAdSettings settings = {}) {
         ads_ = std::make_unique<game::HouseAdService>(*world_, settings);
@@ -54,11 +46,11 @@ protected:
         return b ? b->getComponent<eng::Button>() : nullptr;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
     std::unique_ptr<game::HouseAdService> ads_; // after the world it drives is gone
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{test_support::onShippedContent()}; // the real card; in-memory store
+    // The names the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::Log& log_ = fixture_.log();
 };
 
 TEST_F(HouseAdTest, AnAdvertLoadsShowsItsCardClosesAfterTheDelayAndTheNextOneLoads) {

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "game/register_types.h"
+#include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,13 +24,6 @@ const json kSend = json{{"send", true}};
 class MetricaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::string(BROADSIDE_FIXTURES) + "/services";
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
         world_->setService<game::AnalyticsService>(&journal_);
     }
 
@@ -41,11 +35,10 @@ protected:
         return *metrica_;
     }
 
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
     game::AnalyticsJournal journal_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_{"services"}; // world, in-memory store and log
+    // The name the tests use, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
     game::Metrica* metrica_ = nullptr; // on the object made by metrica(); used within one test step
 };
 

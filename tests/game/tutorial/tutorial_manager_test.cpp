@@ -10,6 +10,8 @@
 #include "game/profile/profile.h"
 #include "game/register_types.h"
 #include "game/services/analytics_journal.h"
+#include "tests/support/fixture_world.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +28,8 @@ constexpr float kFrame = 1.f / 60.f;
 // journal in place of the service, so every report and forced send can be read back in order.
 class TutorialWorld {
 public:
-    explicit TutorialWorld(std::string contentDir = std::string(BROADSIDE_FIXTURES) + "/tutorial") {
-        store_ = eng::KeyValueStore::open(":memory:", log_);
-        eng::registerEngineTypes(types_);
-        game::registerGameTypes(types_);
-        eng::WorldConfig cfg;
-        cfg.contentDir = std::move(contentDir);
-        cfg.seed = 7;
-        world_ = std::make_unique<eng::World>(types_, *store_, log_, cfg);
+    explicit TutorialWorld(std::string contentDir = std::string(BROADSIDE_FIXTURES) + "/tutorial")
+        : fixture_(test_support::onContent(std::move(contentDir))) {
         world_->setService<game::AnalyticsService>(&journal_);
     }
 
@@ -82,11 +78,11 @@ public:
     }
 
 private:
-    eng::Log log_;
-    std::unique_ptr<eng::KeyValueStore> store_;
-    eng::TypeRegistry types_;
     game::AnalyticsJournal journal_;
-    std::unique_ptr<eng::World> world_;
+    test_support::FixtureWorld fixture_; // world, in-memory store and log
+    // The names used below, on the fixture's world.
+    eng::World* const world_ = &fixture_.world();
+    eng::KeyValueStore* const store_ = &fixture_.store();
 };
 
 using Shown = TutorialWorld::Shown;
@@ -142,7 +138,8 @@ TEST_P(TutorialStick, AStickHeldFromTheFirstFramePassesBothFirstStepsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(EitherAxisEitherWay, TutorialStick,
                          ::testing::Values(StickCase{"Horizontal", 1.f}, StickCase{"Horizontal", -0.05f},
-                                           StickCase{"Vertical", 0.3f}, StickCase{"Vertical", -1.f}));
+                                           StickCase{"Vertical", 0.3f}, StickCase{"Vertical", -1.f}),
+                         [](const auto& i) { return test_support::caseName(i.param.axis, i.param.value); });
 
 TEST(TutorialSteps, TheAttackStepWaitsForTheEnemyToGoThenShowsTheLastOverlay) {
     TutorialWorld t;

@@ -3,6 +3,7 @@
 #include "tests/engine/core/test_world.h"
 
 #include "engine/ui/widgets.h"
+#include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, CoreButtonArgs,
                                            PressCase{"Count", "", ""}, PressCase{"Count", "99999999999", ""},
                                            PressCase{"Scale", "2.5", "Scale(2.5)"}, PressCase{"Scale", "4", "Scale(4)"},
                                            PressCase{"Scale", "x", ""}, PressCase{"Ping", "", "Ping"},
-                                           PressCase{"Ping", "ignored", "Ping"}, PressCase{"Missing", "", ""}));
+                                           PressCase{"Ping", "ignored", "Ping"}, PressCase{"Missing", "", ""}),
+                         [](const auto& i) { return test_support::caseName(i.param.op, i.param.arg); });
 
 TEST_F(CoreWidgets, ButtonThatCannotBePressedDoesNothing) {
     play->interactable = false;
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Typing{3, {"a\xF0\x9F\x99\x82\xF0\x9F\x99\x82\xF0\x9F\x99\x82"}, "a\xF0\x9F\x99\x82\xF0\x9F\x99\x82"},
                       Typing{2, {"\xD0\xBA\xD0\xBE\xD1\x82"}, "\xD0\xBA\xD0\xBE"}, // "кот" -> "ко"
                       Typing{0, {"unlimited ", "text"}, "unlimited text"},
-                      Typing{-1, {"also", " unlimited"}, "also unlimited"}, Typing{1, {"", "x", "y"}, "x"}));
+                      Typing{-1, {"also", " unlimited"}, "also unlimited"}, Typing{1, {"", "x", "y"}, "x"}),
+                         [](const auto& i) { return test_support::caseName("Limit", i.param.limit, i.param.text); });
 
 TEST_F(CoreWidgets, InputFieldEditsAndCommitsThroughItsBinding) {
     name->type("Ré");
