@@ -67,6 +67,14 @@ std::unique_ptr<GlProgram> GlProgram::build(std::string_view name, std::string_v
     return p;
 }
 
+GLint GlProgram::uniform(const char* name) const {
+    // A program has a dozen or so uniforms: a short scan of their names beats a call into the driver.
+    for (const Location& l : locations_)
+        if (l.name == name) return l.location;
+    locations_.push_back(Location{name, glGetUniformLocation(id_, name)});
+    return locations_.back().location;
+}
+
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }

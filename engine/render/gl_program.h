@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -20,7 +21,9 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     void use() const { glUseProgram(id_); }
-    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // The uniform's location, looked up in GL once per name and then kept: a draw sets a dozen uniforms,
+    // and asking the driver each time cost hundreds of string lookups a frame. -1 when it has none.
+    GLint uniform(const char* name) const;
     GLuint id() const { return id_; }
 
     // The version line and defaults for the current context ("#version 330 core" or "#version 300 es").
@@ -28,7 +31,12 @@ public:
 
 private:
     GlProgram() = default;
-    GLuint id_ = 0; // GL program name
+    struct Location {
+        std::string name;          // the uniform's name
+        GLint location = -1;       // GL's answer
+    };
+    GLuint id_ = 0;                          // GL program name
+    mutable std::vector<Location> locations_; // names asked so far, in first-asked order
 };
 
 } // namespace eng

@@ -677,6 +677,10 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         ++stats_.uiElements;
     };
     for (const UiElement& e : layout_.elements()) {
+        if (!mayShow(e, width, height)) {
+            ++stats_.uiCulled;
+            continue;
+        }
         const glm::vec2 size = e.max - e.min;
         if (e.image) {
             const Image& im = *e.image;
@@ -733,6 +737,37 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+bool Renderer::mayShow(const UiElement& e, int width, int height) {
+    glm::vec2 lo = glm::min(e.min, e.max), hi = glm::max(e.min, e.max);
+    const glm::vec2 mid = 0.5f * (lo + hi);
+    const float unit = std::abs(e.scale);
+    // A text's size is not known before it is rasterised, so it is bounded: no glyph of the fonts is
+    // wider than 1.5 em per byte of its UTF-8, nor a line taller than 1.5 em; the drop shadow, the
+    // caret and rounding add a few pixels.
+    auto addText = [&](const std::string& text, float px, TextAlign align, float inset) {
+        size_t lines = 1, longest = 0, run = 0;
+        for (const char c : text) {
+            if (c == '\n') {
+                ++lines;
+                run = 0;
+            } else {
+                longest = std::max(longest, ++run);
+            }
+        }
+        const float w = 1.5f * px * static_cast<float>(longest) + 8.f * unit + 8.f;
+        const float h = 1.5f * px * static_cast<float>(lines) + 4.f * unit + 4.f;
+        float x0 = mid.x - 0.5f * w, x1 = mid.x + 0.5f * w;
+        if (align == TextAlign::Left) x0 = lo.x - 4.f, x1 = lo.x + inset + w;
+        else if (align == TextAlign::Right) x0 = hi.x - w, x1 = hi.x + 4.f;
+        lo = glm::min(lo, glm::vec2(x0, mid.y - 0.5f * h));
+        hi = glm::max(hi, glm::vec2(x1, mid.y + 0.5f * h));
+    };
+    if (e.input) addText(e.input->text, 0.5f * (hi.y - lo.y), TextAlign::Left, 18.f * unit);
+    if (e.label && !e.label->text.empty())
+        addText(e.label->text, e.label->fontSize * unit, alignOf(e.label->align), 0.f);
+    return hi.x >= 0.f && hi.y >= 0.f && lo.x <= static_cast<float>(width) && lo.y <= static_cast<float>(height);
 }
 
 // A text field's text, left aligned inside its box, with a blinking caret while it has the keyboard.

@@ -59,6 +59,7 @@ public:
         int meshInstances = 0;  // mesh renderers drawn (opaque and transparent)
         int culled = 0;         // mesh renderers outside the camera's view
         int uiElements = 0;     // interface elements drawn
+        int uiCulled = 0;       // interface elements entirely off screen (parked panels): not drawn
         int opaqueBatches = 0;  // instanced draws of opaque meshes
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
         int foamQuads = 0;      // surf and wake quads laid over the sea
@@ -154,6 +155,9 @@ private:
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
     void drawTextField(const UiElement& e, uint64_t frame, double now);
+    // False when nothing of the element (its picture, its text or text field at the most any text of
+    // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
+    static bool mayShow(const UiElement& e, int width, int height);
     void uploadInstances(const std::vector<size_t>& order, size_t from, size_t to);
     void trackWakes(World& world);
 

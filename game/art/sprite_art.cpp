@@ -16,7 +16,15 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-using Sdf = std::function<float(glm::vec2)>; // signed distance in picture units (0..1 across), < 0 inside
+// A shape: its signed distance in picture units (0..1 across, < 0 inside), and the box that holds
+// everything inside it. Each distance is exact or an overestimate outside, never less than the
+// distance to that box, so pixels beyond the box (and the anti-aliasing fringe) are never touched.
+struct Sdf {
+    std::function<float(glm::vec2)> distance; // picture units
+    glm::vec2 lo{0.f};                        // the box's corners, picture units
+    glm::vec2 hi{1.f};
+    float operator()(glm::vec2 p) const { return distance(p); }
+};
 
 // A square canvas in premultiplied RGBA floats, painted with anti-aliased signed-distance shapes.
 class Painter {
@@ -26,8 +34,14 @@ public:
     // Paints the shape in `color` (straight alpha); `grow` widens it (an outline drawn under a shape).
     void fill(const Sdf& sdf, glm::vec4 color, float grow = 0.f) {
         const float n = static_cast<float>(n_);
-        for (int y = 0; y < n_; ++y)
-            for (int x = 0; x < n_; ++x) {
+        // Only pixels within the shape's box, grown by `grow` and the half-pixel fringe (plus a pixel for
+        // rounding), can be covered: painting 128 x 128 pixels for every small shape made start-up slow.
+        const float reach = std::max(grow, 0.f) + 1.5f / n;
+        auto pixel = [&](float v) { return static_cast<int>(std::floor(v * n)); };
+        const int x0 = std::max(0, pixel(sdf.lo.x - reach)), x1 = std::min(n_ - 1, pixel(sdf.hi.x + reach));
+        const int y0 = std::max(0, pixel(sdf.lo.y - reach)), y1 = std::min(n_ - 1, pixel(sdf.hi.y + reach));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
                 const glm::vec2 p((static_cast<float>(x) + 0.5f) / n, (static_cast<float>(y) + 0.5f) / n);
                 const float d = (sdf(p) - grow) * n; // pixels
                 const float cover = std::clamp(0.5f - d, 0.f, 1.f) * color.w;
@@ -58,29 +72,42 @@ private:
 
 // Shapes.
 Sdf circle(glm::vec2 c, float r) {
-    return [=](glm::vec2 p) { return glm::length(p - c) - r; };
+    return {[=](glm::vec2 p) { return glm::length(p - c) - r; }, c - glm::vec2(r), c + glm::vec2(r)};
 }
 Sdf ring(glm::vec2 c, float r, float w) {
-    return [=](glm::vec2 p) { return std::fabs(glm::length(p - c) - r) - 0.5f * w; };
+    const float out = r + 0.5f * std::fabs(w);
+    return {[=](glm::vec2 p) { return std::fabs(glm::length(p - c) - r) - 0.5f * w; }, c - glm::vec2(out),
+            c + glm::vec2(out)};
 }
 Sdf box(glm::vec2 c, glm::vec2 half, float radius = 0.f) {
-    return [=](glm::vec2 p) {
-        const glm::vec2 q = glm::abs(p - c) - half + glm::vec2(radius);
-        return glm::length(glm::max(q, glm::vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - radius;
-    };
+    const glm::vec2 h = glm::abs(half);
+    return {[=](glm::vec2 p) {
+                const glm::vec2 q = glm::abs(p - c) - half + glm::vec2(radius);
+                return glm::length(glm::max(q, glm::vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+            },
+            c - h, c + h};
 }
 Sdf segment(glm::vec2 a, glm::vec2 b, float w) {
-    return [=](glm::vec2 p) {
-        const glm::vec2 pa = p - a, ba = b - a;
-        const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-9f), 0.f, 1.f);
-        return glm::length(pa - ba * h) - 0.5f * w;
-    };
+    const glm::vec2 half(0.5f * std::fabs(w));
+    return {[=](glm::vec2 p) {
+                const glm::vec2 pa = p - a, ba = b - a;
+                const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-9f), 0.f, 1.f);
+                return glm::length(pa - ba * h) - 0.5f * w;
+            },
+            glm::min(a, b) - half, glm::max(a, b) + half};
 }
 Sdf unite(Sdf a, Sdf b) {
-    return [a = std::move(a), b = std::move(b)](glm::vec2 p) { return std::min(a(p), b(p)); };
+    const glm::vec2 lo = glm::min(a.lo, b.lo), hi = glm::max(a.hi, b.hi);
+    return {[a = std::move(a.distance), b = std::move(b.distance)](glm::vec2 p) { return std::min(a(p), b(p)); }, lo,
+            hi};
 }
 Sdf polygon(std::vector<glm::vec2> v) {
-    return [v = std::move(v)](glm::vec2 p) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec2& corner : v) {
+        lo = glm::min(lo, corner);
+        hi = glm::max(hi, corner);
+    }
+    return {[v = std::move(v)](glm::vec2 p) {
         float d = 1e9f;
         bool inside = false;
         for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
@@ -91,11 +118,13 @@ Sdf polygon(std::vector<glm::vec2> v) {
                 inside = !inside;
         }
         return (inside ? -1.f : 1.f) * std::sqrt(d);
-    };
+    },
+            lo, hi};
 }
 // Part of a ring between two angles (degrees, 0 = up, clockwise).
 Sdf arc(glm::vec2 c, float r, float w, float fromDeg, float toDeg) {
-    return [=](glm::vec2 p) {
+    const float out = r + 0.5f * std::fabs(w); // inside the whole ring's box
+    return {[=](glm::vec2 p) {
         const glm::vec2 q = p - c;
         float a = std::atan2(q.x, q.y) * 180.f / kPi;
         if (a < 0.f) a += 360.f;
@@ -106,7 +135,8 @@ Sdf arc(glm::vec2 c, float r, float w, float fromDeg, float toDeg) {
             return glm::length(q - glm::vec2(std::sin(t), std::cos(t)) * r) - 0.5f * w;
         };
         return std::min(endDist(fromDeg), endDist(toDeg));
-    };
+    },
+            c - glm::vec2(out), c + glm::vec2(out)};
 }
 const glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
 const glm::vec4 kGoldC{1.f, 0.82f, 0.35f, 1.f};

@@ -289,6 +289,31 @@ TEST_F(HudWindow, TextIsRasterisedOnlyWhenItChanges) {
     EXPECT_EQ(window->renderer().textCache().rasterizations(), first + 1);
 }
 
+// A panel parked off screen costs nothing: neither drawn nor its text made. One whose box is off the
+// edge but whose text reaches in is still drawn.
+TEST_F(HudWindow, ElementsOffScreenAreSkippedButTextReachingInIsDrawn) {
+    eng::GameObject* title = world().find("Title").get();
+    ASSERT_TRUE(title);
+    title->transform().setLocalPosition({0.f, 3000.f, 0.f}); // far above the top edge
+    frame();
+    EXPECT_GE(window->renderer().stats().uiCulled, 1);
+    const uint64_t made = window->renderer().textCache().rasterizations();
+    EXPECT_EQ(made, 1u) << "only FIRE: the parked title is never rasterised";
+
+    // A box 20 units wide whose centre sits 20 pixels left of the window: "BROADSIDE", centred on it,
+    // spills well into the window.
+    title->getComponent<eng::UiRect>()->anchor = {0.f, 1.f};
+    title->getComponent<eng::UiRect>()->size = {20.f, 120.f};
+    title->transform().setLocalPosition({-40.f, -40.f, 0.f});
+    frame();
+    EXPECT_EQ(window->renderer().stats().uiCulled, 0);
+    const eng::UiElement e = rectOf("Title", window->width(), window->height());
+    ASSERT_LT(e.max.x, 0.f) << "the box itself is off screen";
+    EXPECT_GT(gfx::brightPixels(rgba, window->width(), 0, static_cast<int>(e.min.y), 120, static_cast<int>(e.max.y), 200),
+              50)
+        << "the letters that reach in are there";
+}
+
 TEST_F(HudWindow, PressedButtonsDrawDarkerAndDisabledOnesGrey) {
     const glm::vec2 c = centreOf("Fire");
     const int x = static_cast<int>(c.x), y = static_cast<int>(c.y) + 30; // on the disc, above the caption

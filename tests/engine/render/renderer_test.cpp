@@ -139,6 +139,16 @@ TEST_P(RenderContent, SceneDrawsEverythingItNames) {
         EXPECT_THAT(l, ::testing::Not(::testing::HasSubstr("there is no picture")));
     }
     EXPECT_GT(window->renderer().stats().uiElements, 3);
+    // Panels parked off screen are not drawn, so their pictures are checked here instead.
+    const std::vector<std::string> shaderDrawn = {"roundedPanel", "roundedFrame", "fireButton"};
+    cw.world().forEachObject([&](eng::GameObject& g) {
+        if (const auto* im = g.getComponent<eng::Image>(); im && !im->sprite.name.empty()) {
+            std::vector<uint8_t> rgba;
+            const bool known = window->renderer().spriteLibrary().draw(im->sprite.name, 16, rgba) ||
+                               std::count(shaderDrawn.begin(), shaderDrawn.end(), im->sprite.name) > 0;
+            EXPECT_TRUE(known) << g.name() << " shows '" << im->sprite.name << "', which nobody paints";
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderContent, ::testing::Values("1", "2", "3", "Reward"),
