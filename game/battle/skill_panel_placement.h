@@ -30,7 +30,7 @@ PanelPlace placePanel(glm::vec2 screen, const CanvasRect& keepClear, glm::vec2 p
 
 // On the root of the level-up panel: keeps the panel (its child `panel`) at the screen edge away from
 // the player's ship and bar, every frame, since the ship sails on while the panel is open.
-class SkillPanelPlacement : public eng::Behaviour {
+class SkillPanelPlacement final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SkillPanelPlacement";
     static void describe(eng::Describer<SkillPanelPlacement>& d);
