@@ -26,7 +26,6 @@ constexpr const char* kCaptions[kSkillCount] = {
 
 // Limits on the stats the skills raise or lower, applied after each change.
 constexpr float kAttackDelayFloor = 1.f;   // seconds between volleys
-constexpr float kBulletSpeedCeiling = 3.f; // projectile speed factor
 constexpr float kAccuracyFloor = 0.2f;     // degrees of spread
 constexpr float kSpeedCeiling = 15.f;      // world units per second
 constexpr float kMobilityCeiling = 20.f;   // turn-rate factor
@@ -45,7 +44,7 @@ SkillRandom* cardAt(const std::vector<eng::ObjectRef>& cards, size_t i) {
     return g ? g->getComponent<SkillRandom>() : nullptr;
 }
 
-void applySkill(Controll& c, int32_t numSkill) {
+void applySkill(Controll& c, int32_t numSkill, float bulletSpeedCeiling) {
     switch (numSkill) {
     case 0: c.numberShots = 2; break;
     case 1: c.numberShots = 3; break;
@@ -54,8 +53,8 @@ void applySkill(Controll& c, int32_t numSkill) {
         if (c.attackDelay < kAttackDelayFloor) c.attackDelay = kAttackDelayFloor;
         break;
     case 3:
-        c.bulletSpeed += kBulletSpeedStep;
-        if (c.bulletSpeed > kBulletSpeedCeiling) c.bulletSpeed = kBulletSpeedCeiling;
+        // The ceiling stops the rise but never lowers a speed the hangar already put above it.
+        c.bulletSpeed = std::max(c.bulletSpeed, std::min(c.bulletSpeed + kBulletSpeedStep, bulletSpeedCeiling));
         break;
     case 4:
         c.accuracy -= kAccuracyStep;
@@ -88,6 +87,7 @@ void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
     d.field("Character", &SkillPanel::Character);
     d.field("SkillObject", &SkillPanel::SkillObject);
     d.field("SkillNum", &SkillPanel::SkillNum);
+    d.field("bulletSpeedCeiling", &SkillPanel::bulletSpeedCeiling);
     d.op("SkillEffect", &SkillPanel::SkillEffect);
 }
 
@@ -127,7 +127,7 @@ void SkillPanel::SkillEffect(int32_t numSkill) {
     eng::World& w = world();
     if (auto* sound = w.findComponent<eng::AudioSource>("s_select2")) sound->Play();
     if (eng::GameObject* ship = Character.get())
-        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill);
+        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill, bulletSpeedCeiling);
     // The panel's root goes with the panel and its cards, whether or not the ship is still afloat.
     const eng::ObjectRef root = transform().parent();
     w.destroy(root ? root : objectRef());

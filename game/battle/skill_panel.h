@@ -21,6 +21,7 @@ public:
     std::vector<std::string> skillText;      // captions by skill number; entries 0..8 rewritten on creation
     std::vector<eng::ObjectRef> SkillObject; // the three cards, in card order
     std::vector<int32_t> SkillNum;           // the skill drawn for each card
+    float bulletSpeedCeiling = 3.f;          // projectile speed factor the bullet-speed skill stops at
 
     void onCreate() override;
 
