@@ -7,6 +7,8 @@
 #include "app/session.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/art/meshes.h"
+#include "game/art/sprite_art.h"
 #include "packaging/offscreen_target.h"
 
 #include <CLI/CLI.hpp>
@@ -108,6 +110,8 @@ int renderIcons(const std::string& content, const std::vector<int>& sizes, const
         std::fprintf(stderr, "broadside-icon: %s\n", error.c_str());
         return 1;
     }
+    game::art::addMeshes(window->renderer().meshLibrary()); // the ship and its captain are the game's art
+    game::art::addSprites(window->renderer().spriteLibrary());
     app::Options options;
     options.profile = ":memory:"; // touches no saved profile
     options.content = content;

@@ -4,6 +4,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/hangar/menu_manager.h"
 #include "game/services/analytics_service.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -28,8 +29,8 @@ void TutorialMenu::onCreate() {
     // behaviour's first frame (a second tap landing as the hangar appears) has already advanced
     // "StartCounts", and must not turn the very first visit into the tutorial's.
     const eng::KeyValueStore& store = world().store();
-    openedTutorMenu = store.getInt("TutorMenu");
-    openedStartCounts = store.getInt("StartCounts");
+    openedTutorMenu = store.getInt(profile::keys::kTutorMenu);
+    openedStartCounts = store.getInt(profile::keys::kStartCounts);
 }
 
 void TutorialMenu::onFirstFrame() {
@@ -77,8 +78,8 @@ void TutorialMenu::startTutorial() {
     {
         eng::KeyValueStore::Transaction tx = w.store().transaction();
         if (MenuManager* mm = MM.get()) mm->SetGold(kGrant);
-        w.store().setInt("TutorMenu", 1);
-        w.store().setInt("StartCounts", kNextScene);
+        w.store().setInt(profile::keys::kTutorMenu, 1);
+        w.store().setInt(profile::keys::kStartCounts, kNextScene);
         if (!tx.commit()) w.log().line("hangar tutorial: the grant could not be saved");
     }
     reportTutorialStep(w, tutorial_step::kStartUpgrade);
