@@ -3,7 +3,7 @@
 #include "engine/core/field_access.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
-#include "engine/render/meshes.h"
+#include "game/art/meshes.h"
 #include "engine/store/key_value_store.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
@@ -445,7 +445,7 @@ TEST_F(AiTest, TurnsTheSameAngleInTwoSecondsAtThirtySixtyAndOneHundredFortyFourF
 // Bots circle a waypoint they cannot reach: every waypoint of the shipped levels (and of the
 // tutorial) lies in open water, at least the longest hull's length clear of every island.
 TEST(ShippedWaypoints, EveryWaypointLiesAShipsLengthClearOfEveryIsland) {
-    const float shipLength = eng::hullLength(5); // the longest hull, world units
+    const float shipLength = game::art::hullLength(5); // the longest hull, world units
     for (const char* scene : {"0", "1", "2", "3"}) {
         SCOPED_TRACE(testing::Message() << "scene " << scene);
         test_support::FixtureWorld fixture(test_support::onShippedContent());
