@@ -86,7 +86,7 @@ public:
 
     // The page's text box changed: the focused field takes its text, within the field's own limit.
     void typed(const char* text) {
-        eng::InputField* f = window_->touch().interface().focused();
+        eng::InputField* f = window_->focusedField();
         if (!f) return;
         f->text.clear();
         f->type(text);
@@ -107,7 +107,7 @@ private:
     // A phone shows its keyboard only for a focused page element, so while a text field has the
     // keyboard the page lays a text box over it (CSS pixels from the canvas's drawable pixels there).
     void followTextField() {
-        eng::InputField* f = window_->touch().interface().focused();
+        eng::InputField* f = window_->focusedField();
         if (!f) {
             if (boxShown_) EM_ASM({ Module.broadsideHideTextBox(); });
             boxShown_ = false;

@@ -96,6 +96,8 @@ public:
     // ---- input state (drawing, tests)
     const TouchControls& touch() const { return touch_; }
     const GamepadState& gamepads() const { return gamepads_; }
+    // The text field the keyboard types into, if any (a page lays its own text box over it).
+    InputField* focusedField() const { return ui_.focused(); }
     // The joystick is drawn: a pointer holds it and the scene steers by the axes.
     bool joystickShown() const { return touch_.joystick().active() && steeringScene_; }
 
