@@ -172,22 +172,24 @@ bool OutboxAnalytics::waitUntilDelivered(std::chrono::milliseconds limit) const 
     }
 }
 
+bool OutboxAnalytics::readOldest(std::vector<OutboxEvent>* events, std::string* install, std::string* error) {
+    bool read = false;
+    {
+        // The install identifier with the events: a renumbering gives later ids a new one.
+        std::lock_guard<std::mutex> lock(outboxMutex_);
+        read = outbox_->oldest(settings_.batchSize, events, error);
+        *install = outbox_->install();
+    }
+    if (!read) note(fmt::format("analytics: cannot read the outbox: {}", *error));
+    return read;
+}
+
 bool OutboxAnalytics::deliverAll() {
     std::vector<OutboxEvent> events;
     for (;;) {
         std::string error;
         std::string install;
-        bool read = false;
-        {
-            // The install identifier with the events: a renumbering gives later ids a new one.
-            std::lock_guard<std::mutex> lock(outboxMutex_);
-            read = outbox_->oldest(settings_.batchSize, &events, &error);
-            install = outbox_->install();
-        }
-        if (!read) {
-            note(fmt::format("analytics: cannot read the outbox: {}", error));
-            return false;
-        }
+        if (!readOldest(&events, &install, &error)) return false;
         if (events.empty()) return true;
 
         const eng::Json batch = batchOf(install, events);
@@ -292,13 +294,7 @@ void OutboxAnalytics::startBatch() {
     std::vector<OutboxEvent> events;
     std::string error;
     std::string install;
-    bool read = false;
-    {
-        std::lock_guard<std::mutex> lock(outboxMutex_);
-        read = outbox_->oldest(settings_.batchSize, &events, &error);
-        install = outbox_->install();
-    }
-    if (!read) note(fmt::format("analytics: cannot read the outbox: {}", error));
+    const bool read = readOldest(&events, &install, &error);
     if (!read || events.empty()) {
         std::lock_guard<std::mutex> lock(stateMutex_);
         busy_ = false;

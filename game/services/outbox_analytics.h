@@ -82,6 +82,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void run();               // the delivery thread
+    // The oldest batch and the install identifier it goes out under; false (noted) when unreadable.
+    bool readOldest(std::vector<OutboxEvent>* events, std::string* install, std::string* error);
     bool deliverAll();        // hands over the whole outbox; false at the first failure
     void setAside(const std::vector<OutboxEvent>& events, eng::Json* out); // sendable ones to `out`
     void note(std::string s); // a message for the log, from any thread
