@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gmock/gmock.h>
+#include "tests/support/content_values.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -25,25 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every "clip" value in the game's content files.
-std::set<std::string> clipsNamedByContent() {
-    std::set<std::string> out;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-        if (j.is_object()) {
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (it.key() == "clip" && it->is_string()) out.insert(it->get<std::string>());
-                walk(*it);
-            }
-        } else if (j.is_array()) {
-            for (const auto& e : j) walk(e);
-        }
-    };
-    for (const char* dir : {"scenes", "templates"})
-        for (const auto& f : fs::directory_iterator(fs::path(BROADSIDE_CONTENT) / dir)) {
-            std::ifstream in(f.path());
-            walk(nlohmann::json::parse(in, nullptr, true, true));
-        }
-    return out;
-}
+std::set<std::string> clipsNamedByContent() { return test_support::contentValues({"clip"}); }
 
 TEST(ClipSynth, EveryClipTheContentNamesIsMade) {
     const std::set<std::string> named = clipsNamedByContent();

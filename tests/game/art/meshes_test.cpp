@@ -5,6 +5,8 @@
 #include "game/art/meshes.h"
 #include "game/art/sprite_art.h"
 
+#include "tests/support/content_values.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,33 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Every value of the fields called one of `keys` in the game's content files (string fields and
-// arrays of strings).
-std::set<std::string> contentValues(const std::set<std::string>& keys) {
-    std::set<std::string> out;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-        if (j.is_object()) {
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (keys.count(it.key()) && it->is_string()) out.insert(it->get<std::string>());
-                if (keys.count(it.key()) && it->is_array())
-                    for (const auto& e : *it)
-                        if (e.is_string()) out.insert(e.get<std::string>());
-                walk(*it);
-            }
-        } else if (j.is_array()) {
-            for (const auto& e : j) walk(e);
-        }
-    };
-    for (const char* dir : {"scenes", "templates"})
-        for (const auto& f : fs::directory_iterator(fs::path(BROADSIDE_CONTENT) / dir)) {
-            std::ifstream in(f.path());
-            walk(nlohmann::json::parse(in, nullptr, true, true));
-        }
-    return out;
-}
-
 // The library a window build draws from: the engine's primitives and the game's art.
 eng::MeshLibrary gameMeshes() {
     eng::MeshLibrary library;
@@ -53,7 +28,7 @@ eng::MeshLibrary gameMeshes() {
 }
 
 TEST(Meshes, EveryMeshTheContentNamesIsBuilt) {
-    const std::set<std::string> named = contentValues({"mesh"});
+    const std::set<std::string> named = test_support::contentValues({"mesh"});
     ASSERT_GT(named.size(), 20u);
     const eng::MeshLibrary library = gameMeshes();
     for (const std::string& m : named) EXPECT_FALSE(library.build(m).vertices.empty()) << m;
@@ -131,7 +106,7 @@ TEST(Meshes, RangeRingAndZoneWallHaveUnitRadius) {
 
 TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
     // Sprite fields: images and sprite renderers, the shop icons and the skill panel's icons.
-    const std::set<std::string> named = contentValues({"sprite", "Icon", "SkillIco"});
+    const std::set<std::string> named = test_support::contentValues({"sprite", "Icon", "SkillIco"});
     ASSERT_GT(named.size(), 20u);
     eng::SpriteLibrary library;
     game::art::addSprites(library);
