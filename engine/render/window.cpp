@@ -50,10 +50,20 @@ GamepadState::Axis padAxis(Uint8 axis) {
     }
 }
 
+// The digit keys 1 to 9, top row or keypad, as the key names "1" to "9" (level-up cards); nullptr else.
+const char* digitKey(SDL_Keycode k) {
+    static constexpr const char* kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (k >= SDLK_1 && k <= SDLK_9) return kDigits[k - SDLK_1];
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return kDigits[k - SDLK_KP_1];
+    return nullptr;
+}
+
 GamepadState::Button padButton(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A: return GamepadState::Button::A;
     case SDL_CONTROLLER_BUTTON_B: return GamepadState::Button::B;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadState::Button::X;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadState::Button::Y;
     case SDL_CONTROLLER_BUTTON_START: return GamepadState::Button::Start;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadState::Button::DpadUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadState::Button::DpadDown;
@@ -322,6 +332,7 @@ void Window::handleKey(World& world, const SDL_Event& e) {
     movementKeys_ |= movementBit(e.key.keysym.scancode);
     if (k == SDLK_SPACE) world.input().pressKey("space");
     else if (k == SDLK_ESCAPE) world.input().pressKey("escape");
+    else if (const char* digit = digitKey(k)) world.input().pressKey(digit);
 }
 
 bool Window::navigationKey(World& world, int32_t k, bool shift) {
@@ -361,9 +372,8 @@ bool Window::gamepadNavigation(World& world, GamepadState::Button button) {
     case GamepadState::Button::DpadRight: return navigate(world, FocusMove::Right);
     case GamepadState::Button::A: return activateFocus(world);
     case GamepadState::Button::B:
-        // B is Esc: the screen's way back, else what Esc does in the game (the battle's menu).
-        if (!goBack(world)) world.input().pressKey("escape");
-        return true;
+        // B is the screen's way back; with none it keeps its battle meaning (a level-up card).
+        return goBack(world);
     default: return false;
     }
 }
