@@ -28,3 +28,16 @@ for scene in firstScene Menu 0 1 2 3 Reward; do
     fi
     echo "$out/$scene.png"
 done
+# Other window shapes: 4:3, a phone held upright and ultra-wide, for the hangar, a battle and the result.
+for size in 1280x960 720x1280 2560x1080; do
+    for scene in Menu 1 Reward; do
+        file="$out/$scene-$size.png"
+        args=(--profile :memory: --seed 7 --scene "$scene" --windowed "$size" --screenshot "$file" --frames "${frames[$scene]}")
+        if command -v xvfb-run >/dev/null; then
+            xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
+        else
+            SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+        fi
+        echo "$file"
+    done
+done

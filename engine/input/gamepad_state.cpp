@@ -53,6 +53,10 @@ std::string_view GamepadState::button(int32_t id, Button button, bool down) {
     case Button::X: return "pad_x";
     case Button::Y: return "pad_y";
     case Button::Start: return "escape";
+    case Button::DpadUp:
+    case Button::DpadDown:
+    case Button::DpadLeft:
+    case Button::DpadRight: // the window moves the interface's focus with these
     case Button::Other: break;
     }
     return {};

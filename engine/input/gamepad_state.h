@@ -15,7 +15,9 @@ namespace eng {
 class GamepadState {
 public:
     enum class Axis { LeftX, LeftY, RightTrigger, Other };
-    enum class Button { A, B, X, Y, Start, Other };
+    // A presses and B goes back in menus, the d-pad moves the focus (the window routes those); B, X and
+    // Y also pick level-up cards.
+    enum class Button { A, B, X, Y, Start, DpadUp, DpadDown, DpadLeft, DpadRight, Other };
 
     struct Config {
         float stickDeadZone = 0.22f;  // fraction of full throw that gives no direction

@@ -21,6 +21,7 @@ namespace eng {
 
 namespace {
 
+constexpr Color kFocusRing{1.f, 0.85f, 0.25f, 1.f}; // gold, apart from every panel colour
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
 constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
@@ -713,6 +714,11 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             }
         }
         glUniform1f(uGrey, 0.f);
+        if ((e.button && e.button->focusRing) || (e.input && e.input->focusRing)) {
+            // The keys' focus: a bright frame just outside the widget, thick enough to see on any panel.
+            const float grow = 8.f * e.scale;
+            draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
+        }
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;

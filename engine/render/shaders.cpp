@@ -389,7 +389,7 @@ void main() {
     if (uMode == 0) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
         c = vec4(uColor.rgb * uColor.a, uColor.a);
-    } else if (uMode == 1 || uMode == 5) {
+    } else if (uMode == 1 || uMode == 5 || uMode == 6) {
         float r = min(min(size.x, size.y) * 0.3, 22.0 * uUnit);
         float d = roundedBox(p, 0.5 * size, r);
         float cover = clamp(0.5 - d, 0.0, 1.0);
@@ -400,17 +400,18 @@ void main() {
         float gloss = smoothstep(0.55, 0.95, uv.y) * inner * 0.08;
         rgb += vec3(gloss);
         vec4 body = vec4(rgb * uColor.a * cover, uColor.a * cover);
-        if (uMode == 5) {
-            // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour).
+        if (uMode == 5 || uMode == 6) {
+            // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour);
+            // 6 is the rim alone (the keys' focus ring round a widget).
             float rimWidth = 6.0 * uUnit;
             float inside = clamp(-d - rimWidth + 0.5, 0.0, 1.0);
             vec3 rimRgb = uColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
             vec4 rimC = vec4(rimRgb * uColor.a, uColor.a) * cover * (1.0 - inside);
-            vec4 mid = vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside;
+            vec4 mid = uMode == 5 ? vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside : vec4(0.0);
             body = rimC + mid;
         }
         float sd = roundedBox(p + vec2(0.0, 4.0 * uUnit), 0.5 * size, r);
-        float shadow = (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
+        float shadow = uMode == 6 ? 0.0 : (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     } else if (uMode == 2) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;

@@ -17,9 +17,20 @@ float UiLayout::canvasScale(glm::vec2 reference, float match, glm::vec2 window) 
     return std::exp2(logW + (logH - logW) * t);
 }
 
+float UiLayout::fitScale(glm::vec2 reference, glm::vec2 window) {
+    if (reference.x <= 0.f || reference.y <= 0.f || window.x <= 0.f || window.y <= 0.f) return 1.f;
+    return std::min(window.x / reference.x, window.y / reference.y);
+}
+
+float UiLayout::scaleFor(const Canvas& c, glm::vec2 window) {
+    if (c.scaleMode == "fit") return fitScale(c.referenceResolution, window);
+    return canvasScale(c.referenceResolution, c.matchWidthOrHeight, window);
+}
+
 void UiLayout::build(World& world, int width, int height) {
     elements_.clear();
     canvases_.clear();
+    window_ = glm::vec2(static_cast<float>(std::max(width, 0)), static_cast<float>(std::max(height, 0)));
     world.forEachObject([&](GameObject& g) {
         if (g.transform().parent()) return; // nested canvases are laid out as part of their parent
         Canvas* c = g.getComponent<Canvas>();
@@ -33,7 +44,7 @@ void UiLayout::build(World& world, int width, int height) {
     const glm::vec2 window(static_cast<float>(width), static_cast<float>(height));
     for (size_t i = 0; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i].second;
-        const float s = canvasScale(c->referenceResolution, c->matchWidthOrHeight, window);
+        const float s = scaleFor(*c, window);
         for (const ObjectRef& child : c->transform().children())
             if (GameObject* g = child.get()) visit(*g, glm::vec2(0.f), window, glm::vec2(s), s, static_cast<int>(i), 0);
     }
@@ -47,7 +58,14 @@ void UiLayout::visit(GameObject& g, glm::vec2 parentMin, glm::vec2 parentMax, gl
     const glm::vec3 ls = t.localScale();
     const glm::vec2 own = scale * glm::vec2(ls.x, ls.y); // pixels per canvas unit for this object and below
     glm::vec2 mn, mx;
-    if (const UiRect* r = g.getComponent<UiRect>()) {
+    const UiRect* r = g.getComponent<UiRect>();
+    if (r && r->stretch) {
+        // A full-screen panel: whatever the window's shape, it is its parent's rectangle, moved by its
+        // offset (the hangar hides a panel by lifting it far off the screen).
+        const glm::vec2 offset = glm::vec2(local.x, local.y) * scale;
+        mn = parentMin + offset;
+        mx = parentMax + offset;
+    } else if (r) {
         const glm::vec2 anchor = parentMin + r->anchor * (parentMax - parentMin);
         const glm::vec2 pivot = anchor + glm::vec2(local.x, local.y) * scale;
         const glm::vec2 size = r->size * own;

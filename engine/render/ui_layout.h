@@ -1,7 +1,7 @@
 #pragma once
 // Where every interface widget lands on screen. Each Canvas is laid out from its reference resolution
 // to the window: the canvas scale blends the width and height ratios (geometrically) by
-// matchWidthOrHeight, and each UiRect sits at its anchor plus offset, scaled by the object's local
+// matchWidthOrHeight (or fits the reference box inside the window), and each UiRect sits at its anchor plus offset, scaled by the object's local
 // scale. The renderer draws this list in order; the pointer tests it from the top. Headless: no GL.
 #include "engine/core/handle.h"
 
@@ -39,11 +39,17 @@ class UiLayout {
 public:
     // Pixels per canvas unit for a canvas of `reference` size shown in a window of `window` pixels.
     static float canvasScale(glm::vec2 reference, float matchWidthOrHeight, glm::vec2 window);
+    // Pixels per canvas unit that fit the whole `reference` box inside `window` (the smaller ratio); at
+    // the reference's own shape it equals canvasScale for any match.
+    static float fitScale(glm::vec2 reference, glm::vec2 window);
+    // The scale `canvas` asks for in `window` (its scaleMode; an unknown mode blends).
+    static float scaleFor(const Canvas& canvas, glm::vec2 window);
 
     // Lays out every active canvas; elements come in drawing order (canvases by sortingOrder, then
     // creation; inside a canvas parents before children, in child order).
     void build(World& world, int width, int height);
     const std::vector<UiElement>& elements() const { return elements_; }
+    glm::vec2 window() const { return window_; } // the window size it was built for, pixels
 
     // The topmost element that catches the pointer at `p` (one with an image, a button or a text field);
     // nullptr if none.
@@ -59,6 +65,7 @@ private:
                int canvas, int depth);
 
     std::vector<UiElement> elements_;                    // drawing order
+    glm::vec2 window_{0.f};                              // pixels, as last built
     std::vector<std::pair<uint64_t, Canvas*>> canvases_; // scratch: (order key, canvas)
 };
 

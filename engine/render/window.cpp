@@ -65,6 +65,10 @@ GamepadState::Button padButton(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_X: return GamepadState::Button::X;
     case SDL_CONTROLLER_BUTTON_Y: return GamepadState::Button::Y;
     case SDL_CONTROLLER_BUTTON_START: return GamepadState::Button::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadState::Button::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadState::Button::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadState::Button::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadState::Button::DpadRight;
     default: return GamepadState::Button::Other;
     }
 }
@@ -244,6 +248,7 @@ const UiLayout& Window::layout(World& world) {
 }
 
 void Window::pointerDown(PointerId id, glm::vec2 p, World& world) {
+    focus_.clear(); // the pointer is in use: no ring
     const float scale = UiLayout::canvasScale(kReference, kReferenceMatch,
                                               glm::vec2(static_cast<float>(width_), static_cast<float>(height_)));
     LaidOutPointer ui(ui_, layout(world));
@@ -322,11 +327,55 @@ void Window::handleKey(World& world, const SDL_Event& e) {
         }
         return;
     }
+    if (navigationKey(world, k, (e.key.keysym.mod & KMOD_SHIFT) != 0)) return;
     if (e.key.repeat) return;
     movementKeys_ |= movementBit(e.key.keysym.scancode);
     if (k == SDLK_SPACE) world.input().pressKey("space");
     else if (k == SDLK_ESCAPE) world.input().pressKey("escape");
     else if (const char* digit = digitKey(k)) world.input().pressKey(digit);
+}
+
+bool Window::navigationKey(World& world, int32_t k, bool shift) {
+    switch (k) {
+    case SDLK_TAB: return navigate(world, shift ? FocusMove::Previous : FocusMove::Next);
+    case SDLK_LEFT: navigate(world, FocusMove::Left); return false; // arrows also steer in a battle
+    case SDLK_RIGHT: navigate(world, FocusMove::Right); return false;
+    case SDLK_UP: navigate(world, FocusMove::Up); return false;
+    case SDLK_DOWN: navigate(world, FocusMove::Down); return false;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE: return activateFocus(world);
+    case SDLK_ESCAPE: return goBack(world);
+    default: return false;
+    }
+}
+
+bool Window::navigate(World& world, FocusMove move) { return focus_.move(layout(world), move); }
+
+bool Window::activateFocus(World& world) {
+    const bool taken = focus_.activate(layout(world), ui_);
+    layoutValid_ = false; // the press may have opened or closed a panel
+    return taken;
+}
+
+bool Window::goBack(World& world) {
+    const bool taken = focus_.back(layout(world));
+    layoutValid_ = false;
+    return taken;
+}
+
+bool Window::gamepadNavigation(World& world, GamepadState::Button button) {
+    switch (button) {
+    case GamepadState::Button::DpadUp: return navigate(world, FocusMove::Up);
+    case GamepadState::Button::DpadDown: return navigate(world, FocusMove::Down);
+    case GamepadState::Button::DpadLeft: return navigate(world, FocusMove::Left);
+    case GamepadState::Button::DpadRight: return navigate(world, FocusMove::Right);
+    case GamepadState::Button::A: return activateFocus(world);
+    case GamepadState::Button::B:
+        // B is the screen's way back; with none it keeps its battle meaning (a level-up card).
+        return goBack(world);
+    default: return false;
+    }
 }
 
 void Window::handle(World& world, const SDL_Event& e, bool& open) {
@@ -383,6 +432,7 @@ void Window::handle(World& world, const SDL_Event& e, bool& open) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down && gamepadNavigation(world, padButton(e.cbutton.button))) break;
         const std::string_view key = gamepads_.button(e.cbutton.which, padButton(e.cbutton.button), down);
         if (!key.empty()) world.input().pressKey(key);
         break;

@@ -2,6 +2,7 @@
 #include "engine/input/gamepad_state.h"
 #include "engine/input/touch_controls.h"
 #include "engine/input/virtual_joystick.h"
+#include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
 #include "engine/render/ui_pointer.h"
 
@@ -106,6 +107,12 @@ private:
     void handle(World& world, const SDL_Event& e, bool& open);
     void handleWindowEvent(World& world, const SDL_Event& e);
     void handleKey(World& world, const SDL_Event& e);
+    // Keys and pad buttons that move or use the focus; true when the interface took them.
+    bool navigationKey(World& world, int32_t key, bool shift); // key: an SDL keycode
+    bool gamepadNavigation(World& world, GamepadState::Button button);
+    bool navigate(World& world, FocusMove move);
+    bool activateFocus(World& world);
+    bool goBack(World& world);
     void pointerDown(PointerId id, glm::vec2 p, World& world);
     void pointerMove(PointerId id, glm::vec2 p, World& world);
     void pointerUp(PointerId id, glm::vec2 p, World& world);
@@ -135,6 +142,7 @@ private:
     uint64_t steerFrame_ = 0;      // world frame at which the axes were last seen read
     UiLayout layout_;              // the interface as it is now, for hit tests
     UiPointer ui_;                 // presses on buttons and text fields, and the keyboard focus
+    UiFocus focus_;                // the keys' and the d-pad's focus ring
     TouchControls touch_;          // mouse and fingers: which of the interface and the joystick each drives
     GamepadState gamepads_;        // game controllers
 };

@@ -58,10 +58,12 @@ bool invoke(Component& self, ObjectRef target, const std::string& component, con
 void Canvas::describe(Describer<Canvas>& d) {
     d.field("referenceResolution", &Canvas::referenceResolution);
     d.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).field("sortingOrder", &Canvas::sortingOrder);
+    d.field("scaleMode", &Canvas::scaleMode);
 }
 
 void UiRect::describe(Describer<UiRect>& d) {
     d.field("anchor", &UiRect::anchor).field("pivot", &UiRect::pivot).field("size", &UiRect::size);
+    d.field("stretch", &UiRect::stretch);
 }
 
 void Label::describe(Describer<Label>& d) {
@@ -77,6 +79,7 @@ void Image::describe(Describer<Image>& d) {
 void Button::describe(Describer<Button>& d) {
     d.field("interactable", &Button::interactable).field("target", &Button::target);
     d.field("component", &Button::component).field("op", &Button::op).field("arg", &Button::arg);
+    d.field("focusable", &Button::focusable).field("cancel", &Button::cancel);
 }
 
 bool Button::press(std::string* error) {

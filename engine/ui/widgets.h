@@ -8,13 +8,16 @@
 namespace eng {
 
 // Root of an interface tree. Children are laid out in canvas units of `referenceResolution`,
-// scaled to the window so a phone in landscape and a desktop both fit.
+// scaled to the window so a phone in landscape and a desktop both fit. With scaleMode "fit" the whole
+// reference box fits inside any window shape (4:3, 21:9, portrait) and the canvas's own rectangle is the
+// window, so children anchored to an edge or a corner follow that edge.
 class Canvas final : public Component {
 public:
     static constexpr const char* kTypeName = "Canvas";
     static void describe(Describer<Canvas>& d);
     glm::vec2 referenceResolution{1920.f, 1080.f}; // canvas units across and down
     float matchWidthOrHeight = 0.5f;               // 0 scales by width, 1 by height, between blends
+    std::string scaleMode = "blend";               // "blend" (by matchWidthOrHeight) or "fit" (see above)
     int32_t sortingOrder = 0;                      // higher canvases draw on top
 };
 
@@ -27,6 +30,7 @@ public:
     glm::vec2 anchor{0.5f, 0.5f}; // point of the parent rectangle, 0..1 from bottom left
     glm::vec2 pivot{0.5f, 0.5f};  // point of this rectangle placed at anchor + offset, 0..1
     glm::vec2 size{100.f, 100.f}; // canvas units
+    bool stretch = false;         // covers its parent's whole rectangle, moved by the offset (anchor, pivot, size unused)
 };
 
 class Label final : public Component {
@@ -60,7 +64,10 @@ public:
     std::string component;    // component type on target ("MenuManager")
     std::string op;           // operation name ("ButtonMenu")
     std::string arg;          // passed to operations that take one (string, or a number as text)
+    bool focusable = true;    // keys and the d-pad reach it (battle controls with keys of their own: false)
+    bool cancel = false;      // the screen's way back: Esc and the gamepad's B press it
     bool pressed = false;     // held down by the pointer right now (drawn darker)
+    bool focusRing = false;   // has the keys' focus (drawn with a ring)
     uint32_t presses = 0;     // presses delivered
 
     // Presses the button: false (with a log line) when it cannot be pressed or its binding fails.
@@ -79,6 +86,7 @@ public:
     std::string component;
     std::string op;
     bool focused = false;         // receiving typed text (caret shown)
+    bool focusRing = false;       // has the keys' focus (drawn with a ring)
 
     // Typing: appends what fits under the limit (counted in code points, never splitting one).
     void type(std::string_view utf8);

@@ -1,0 +1,145 @@
+// The shipped screens laid out for every window shape a player may have: desktop 16:9 and 4:3,
+// ultra-wide 21:9, and a phone held upright. Every widget of the hangar (each of its panels), a battle
+// (with its menu open) and the result screen lands inside the window, and 16:9 stays exactly where the
+// fixed 1920 x 1080 layout put it.
+#include "engine/core/world.h"
+#include "engine/render/ui_layout.h"
+#include "engine/ui/widgets.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fixture_world.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr float kSlack = 0.5f; // pixels: rounding at the window's edge
+
+struct Shape {
+    const char* name; // case name
+    int width;        // window pixels
+    int height;
+};
+
+const Shape kShapes[] = {
+    {"wide16x9", 1920, 1080}, {"desk4x3", 1280, 960},     {"ultra21x9", 2560, 1080},
+    {"portrait9x16", 1080, 1920}, {"phone720x1280", 720, 1280},
+};
+
+// What a screen looks like before its widgets are checked: a scene, and the buttons pressed to reach
+// the panel under test ("" presses nothing).
+struct Screen {
+    const char* name;
+    const char* scene;
+    std::vector<std::string> presses; // object names of buttons pressed in turn, a frame after each
+};
+
+const Screen kScreens[] = {
+    {"hangar", "Menu", {}},
+    {"ships", "Menu", {"b_ships"}},
+    {"cannons", "Menu", {"b_cannons"}},
+    {"captains", "Menu", {"b_capitan"}},
+    {"battle", "1", {}},
+    {"battleMenu", "1", {"ButtonHome"}},
+    {"reward", "Reward", {}},
+};
+
+struct Case {
+    Screen screen;
+    Shape shape;
+};
+
+std::vector<Case> allCases() {
+    std::vector<Case> out;
+    for (const Screen& s : kScreens)
+        for (const Shape& w : kShapes) out.push_back({s, w});
+    return out;
+}
+
+class WindowShapes : public ::testing::TestWithParam<Case> {
+protected:
+    // Opens the screen of the case, a few frames in, with its buttons pressed.
+    void open(const Screen& screen) {
+        std::string error;
+        ASSERT_TRUE(fixture_.world().loadSceneNow(screen.scene, &error)) << error;
+        for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
+        for (const std::string& name : screen.presses) {
+            eng::Button* b = fixture_.world().findComponent<eng::Button>(name);
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(b->press(&error)) << name << ": " << error;
+            for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
+        }
+    }
+    test_support::FixtureWorld fixture_{test_support::onShippedContent()};
+};
+
+TEST_P(WindowShapes, EveryWidgetLandsInsideTheWindow) {
+    const Case c = GetParam();
+    open(c.screen);
+    eng::UiLayout layout;
+    layout.build(fixture_.world(), c.shape.width, c.shape.height);
+    ASSERT_GT(layout.elements().size(), 3u);
+    const float w = static_cast<float>(c.shape.width);
+    const float h = static_cast<float>(c.shape.height);
+    for (const eng::UiElement& e : layout.elements()) {
+        const std::string name = e.object.get() ? e.object->name() : "?";
+        // Panels the hangar hides by moving them far away show nothing; whatever shows at all shows whole.
+        if (e.max.x <= 0.f || e.max.y <= 0.f || e.min.x >= w || e.min.y >= h) continue;
+        EXPECT_GE(e.min.x, -kSlack) << name;
+        EXPECT_GE(e.min.y, -kSlack) << name;
+        EXPECT_LE(e.max.x, w + kSlack) << name;
+        EXPECT_LE(e.max.y, h + kSlack) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedScreens, WindowShapes, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.screen.name) + "_" + info.param.shape.name;
+                         });
+
+// At the reference's own shape the window-filling panels and the fitted scale put every widget where
+// the fixed 1920 x 1080 box with the blended scale did.
+TEST(WindowShapesAtSixteenNine, MatchTheFixedBoxLayout) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        test_support::FixtureWorld fixture{test_support::onShippedContent()};
+        std::string error;
+        ASSERT_TRUE(fixture.world().loadSceneNow(screen.scene, &error)) << error;
+        fixture.world().frame(kFrame);
+        for (const std::string& name : screen.presses) {
+            ASSERT_TRUE(fixture.world().findComponent<eng::Button>(name)->press(&error)) << error;
+            fixture.world().frame(kFrame);
+        }
+        eng::UiLayout fitted;
+        fitted.build(fixture.world(), 1280, 720);
+        // The same world as it was laid out before: blended scale, panels a fixed reference-sized box.
+        std::vector<eng::UiRect*> stretched;
+        fixture.world().forEachObject([&](eng::GameObject& g) {
+            if (eng::Canvas* cv = g.getComponent<eng::Canvas>()) cv->scaleMode = "blend";
+            if (eng::UiRect* r = g.getComponent<eng::UiRect>(); r && r->stretch) {
+                r->stretch = false;
+                stretched.push_back(r);
+            }
+        });
+        eng::UiLayout fixed;
+        fixed.build(fixture.world(), 1280, 720);
+        ASSERT_EQ(fitted.elements().size(), fixed.elements().size());
+        for (size_t i = 0; i < fixed.elements().size(); ++i) {
+            const eng::UiElement& a = fitted.elements()[i];
+            const eng::UiElement& b = fixed.elements()[i];
+            const std::string name = a.object.get() ? a.object->name() : "?";
+            EXPECT_NEAR(a.min.x, b.min.x, 1e-3f) << name;
+            EXPECT_NEAR(a.min.y, b.min.y, 1e-3f) << name;
+            EXPECT_NEAR(a.max.x, b.max.x, 1e-3f) << name;
+            EXPECT_NEAR(a.max.y, b.max.y, 1e-3f) << name;
+            EXPECT_FLOAT_EQ(a.scale, b.scale) << name;
+        }
+        EXPECT_FALSE(stretched.empty() && std::string(screen.scene) == "Menu") << "the hangar's panels fill the window";
+    }
+}
+
+} // namespace
