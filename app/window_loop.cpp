@@ -7,6 +7,8 @@
 #include "engine/render/window.h"
 #include "game/art/clip_synth.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,8 +80,13 @@ int runWindow(Session& s, eng::Window& window, const WindowLoopOptions& options)
     eng::ClipLibrary clips;
     game::art::addClips(clips);
     std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(clips, &audioError);
-    if (mixer) s.world().audio().sink = mixer.get();
-    else s.log().line("audio: " + audioError + "; playing without sound");
+    if (mixer) {
+        s.world().audio().sink = mixer.get();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        s.log().line(std::string("audio: playing through ") + (driver ? driver : "the default device"));
+    } else {
+        s.log().line("audio: " + audioError + "; playing without sound");
+    }
 
     FramePacer pacer(options.fpsCap, window.swapInterval());
     if (options.fpsCap < 0 && window.swapInterval() == 0)
@@ -101,7 +108,7 @@ int runWindow(Session& s, eng::Window& window, const WindowLoopOptions& options)
         last = now;
         if (dt > kLongestFrame) dt = kLongestFrame;
         s.world().frame(dt);
-        if (mixer) mixer->setGlobalVolume(s.world().audio().globalVolume);
+        if (mixer) mixer->follow(s.world().audio());
         window.present(s.world());
         if (options.maxFrames >= 0 && ++drawn >= options.maxFrames) break;
         const double wait = pacer.frameEnded(seconds(Clock::now()));
