@@ -20,6 +20,7 @@
 #include "game/battle/set_ship_settings_bot.h"
 #include "game/battle/set_ship_settings_tutorial.h"
 #include "game/battle/skill_panel.h"
+#include "game/battle/skill_panel_placement.h"
 #include "game/battle/skill_random.h"
 #include "game/hangar/button_buy.h"
 #include "game/hangar/button_upgrade.h"
@@ -47,6 +48,7 @@
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_card.h"
 #include "game/services/house_ad_runner.h"
+#include "game/profile/save_notice.h"
 #include "game/services/metrica.h"
 #include "game/tutorial/tutorial_manager.h"
 
@@ -71,6 +73,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<BoxRespawn>();
     r.add<HpRespawn>();
     r.add<SkillPanel>();
+    r.add<SkillPanelPlacement>();
     r.add<SkillRandom>();
     r.add<CameraMovement>();
     r.add<AI>();
@@ -97,6 +100,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<newLineText>();
     r.add<translateLanguages>();
     r.add<Metrica>();
+    r.add<SaveNotice>();
     r.add<AdsManager>();
     r.add<adsBridge>();
     r.add<AdvertBreak>();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace eng {
 
@@ -63,7 +64,12 @@ std::unique_ptr<Mixer> Mixer::open(const ClipLibrary& library, std::string* erro
     m->channelOwner_.assign(static_cast<size_t>(voices), 0);
     m->channelChunk_.assign(static_cast<size_t>(voices), nullptr);
     m->channelBase_.assign(static_cast<size_t>(voices), 0.f);
-    m->worker_ = std::thread(&Mixer::render, m.get(), std::cref(library), library.names());
+    m->library_ = library;
+    try {
+        m->worker_ = std::thread(&Mixer::render, m.get());
+    } catch (const std::system_error&) {
+        m->render(); // no threads here (a browser build without them): made now, as before
+    }
     return m;
 }
 
@@ -79,12 +85,12 @@ Mixer::~Mixer() {
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void Mixer::render(const ClipLibrary& library, std::vector<std::string> names) {
-    for (std::string& name : names) {
+void Mixer::render() {
+    for (std::string& name : library_.names()) {
         if (quit_) break;
         auto c = std::make_unique<Clip>();
         c->name = std::move(name);
-        if (!library.synthesize(c->name, kSampleRate, kChannels, c->pcm) || c->pcm.empty()) continue;
+        if (!library_.synthesize(c->name, kSampleRate, kChannels, c->pcm) || c->pcm.empty()) continue;
         const std::lock_guard<std::mutex> lock(madeMutex_);
         made_.push_back(std::move(c));
     }

@@ -5,6 +5,7 @@
 // own volume times the global and effects ones). Two reserved channels carry the looping music, which
 // crossfades when the scene asks for another loop. Without a sound device there is no mixer and the
 // game runs silent.
+#include "engine/audio/clip_library.h"
 #include "engine/core/world.h"
 
 #include <atomic>
@@ -19,12 +20,10 @@ struct Mix_Chunk;
 
 namespace eng {
 
-class ClipLibrary;
-
 class Mixer : public AudioSink {
 public:
-    // Opens the default sound device and starts making the clips of `library`, which must outlive the
-    // mixer. Nullptr, with the reason in `error`, when there is no device.
+    // Opens the default sound device and starts making the clips of `library` (the mixer keeps its own
+    // copy of it). Nullptr, with the reason in `error`, when there is no device.
     static std::unique_ptr<Mixer> open(const ClipLibrary& library, std::string* error);
     ~Mixer() override;
     Mixer(const Mixer&) = delete;
@@ -58,12 +57,13 @@ private:
         std::vector<int16_t> pcm;   // the chunk points into this heap block; it never moves
         Mix_Chunk* chunk = nullptr; // SDL_mixer's view of pcm
     };
-    void render(const ClipLibrary& library, std::vector<std::string> names); // the worker's loop
+    void render(); // the worker's loop
     void adopt();                                      // made clips into clips_, with their chunks
     const Clip* find(const std::string& name) const;   // taken-in clip by name, or null
     void followMusic(const AudioState& audio);
     int musicLevel() const;                            // 0..128 for the music channels
 
+    ClipLibrary library_;                      // what the worker makes the clips from
     std::vector<std::unique_ptr<Clip>> clips_; // clips taken in; each Clip stays where it is
     std::mutex madeMutex_;                     // guards made_
     std::vector<std::unique_ptr<Clip>> made_;  // made by the worker, not yet taken in

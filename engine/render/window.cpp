@@ -50,9 +50,20 @@ GamepadState::Axis padAxis(Uint8 axis) {
     }
 }
 
+// The digit keys 1 to 9, top row or keypad, as the key names "1" to "9" (level-up cards); nullptr else.
+const char* digitKey(SDL_Keycode k) {
+    static constexpr const char* kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (k >= SDLK_1 && k <= SDLK_9) return kDigits[k - SDLK_1];
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return kDigits[k - SDLK_KP_1];
+    return nullptr;
+}
+
 GamepadState::Button padButton(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A: return GamepadState::Button::A;
+    case SDL_CONTROLLER_BUTTON_B: return GamepadState::Button::B;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadState::Button::X;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadState::Button::Y;
     case SDL_CONTROLLER_BUTTON_START: return GamepadState::Button::Start;
     default: return GamepadState::Button::Other;
     }
@@ -168,6 +179,24 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 Window::~Window() = default;
 
 Renderer& Window::renderer() { return *impl_->renderer; }
+
+bool Window::rebuildRenderer(std::string* error) {
+    // The mesh and picture recipes are plain CPU data the game registered at start: they move to the
+    // new renderer, which builds its GL objects from them again on first use.
+    MeshLibrary meshes = std::move(impl_->renderer->meshLibrary());
+    SpriteLibrary sprites = std::move(impl_->renderer->spriteLibrary());
+    impl_->overlay.reset();
+    impl_->renderer.reset();
+    // Deleting what belonged to the lost context flags errors; they are not the new renderer's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    impl_->renderer = Renderer::create(error);
+    if (!impl_->renderer) return false;
+    impl_->renderer->meshLibrary() = std::move(meshes);
+    impl_->renderer->spriteLibrary() = std::move(sprites);
+    impl_->overlay = JoystickOverlay::create(error);
+    return impl_->overlay != nullptr;
+}
 
 void Window::chooseSwapInterval(int fpsCap) {
     if (fpsCap >= 0) {
@@ -297,6 +326,7 @@ void Window::handleKey(World& world, const SDL_Event& e) {
     movementKeys_ |= movementBit(e.key.keysym.scancode);
     if (k == SDLK_SPACE) world.input().pressKey("space");
     else if (k == SDLK_ESCAPE) world.input().pressKey("escape");
+    else if (const char* digit = digitKey(k)) world.input().pressKey(digit);
 }
 
 void Window::handle(World& world, const SDL_Event& e, bool& open) {

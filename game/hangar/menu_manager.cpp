@@ -166,11 +166,12 @@ void MenuManager::onCreate() {
     minShipPrice = kNoPrice;
     minCapitanPrice = kNoPrice;
     profile::resetDebugFlags(w.store());
-    const size_t rows = static_cast<size_t>(profile::kHullCount) * profile::kStatNames.size();
+    const profile::Catalogue catalogue = hangar::catalogue(w);
+    const size_t rows = static_cast<size_t>(catalogue.hulls) * profile::kStatNames.size();
     if (startingUpgrades.size() != rows)
         w.log().line(fmt::format("hangar: startingUpgrades holds {} entries, not {} (six per hull); the rest start at 0",
                                  startingUpgrades.size(), rows));
-    profile::firstStartInit(w.store(), w.random(), startingUpgrades);
+    profile::firstStartInit(w.store(), w.random(), catalogue, startingUpgrades);
 }
 
 void MenuManager::onFirstFrame() {

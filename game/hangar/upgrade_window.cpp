@@ -52,6 +52,9 @@ void UpgradeWindow::BuyThis() {
                      " gold is not an upgrade for sale");
         return;
     }
+    // The checks and the writes under one write lock (an immediate transaction), so no other writer
+    // of the profile can slip in between: the gold and the new amount land together or not at all.
+    eng::KeyValueStore::Transaction tx = store.transaction();
     if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
         return;
@@ -63,8 +66,6 @@ void UpgradeWindow::BuyThis() {
     }
     hangar::playCoins(w);
     const int32_t after = hangar::saturatingAdd(before, vCount);
-    // The gold and the new amount land together or not at all.
-    eng::KeyValueStore::Transaction tx = store.transaction();
     mm->SetGold(-Price);
     store.setInt(PrefName, after);
     if (!tx.commit()) {

@@ -231,8 +231,8 @@ TEST(ProfileInvariantsRules, EachBrokenRuleIsNamed) {
 
 TEST(ProfileInvariantsRules, TheLimitsComeFromTheContent) {
     const app::ProfileLimits limits = contentLimits();
-    EXPECT_EQ(limits.hulls, game::profile::kHullCount);
-    EXPECT_EQ(limits.captains, game::profile::kCaptainCount);
+    EXPECT_EQ(limits.hulls, 6);
+    EXPECT_EQ(limits.captains, 11);
     ASSERT_EQ(limits.stats.size(), game::profile::kStatNames.size());
     for (const app::ProfileLimits::Stat& s : limits.stats) {
         EXPECT_GT(s.step, 0) << s.name;
