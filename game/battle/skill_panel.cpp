@@ -28,7 +28,6 @@ constexpr const char* kCaptions[kSkillCount] = {
 
 // Limits on the stats the skills raise or lower, applied after each change.
 constexpr float kAttackDelayFloor = 1.f;   // seconds between volleys
-constexpr float kBulletSpeedCeiling = 3.f; // projectile speed factor
 constexpr float kAccuracyFloor = 0.2f;     // degrees of spread
 constexpr float kSpeedCeiling = 15.f;      // world units per second
 constexpr float kMobilityCeiling = 20.f;   // turn-rate factor
@@ -63,7 +62,7 @@ SkillStats statsOf(const Controll& c) {
     return {c.numberShots, c.attackDelay, c.bulletSpeed, c.accuracy, c.attackRange, c.speed, c.mobility, c.damage};
 }
 
-void applyStats(SkillStats& c, int32_t numSkill) {
+void applyStats(SkillStats& c, int32_t numSkill, float bulletSpeedCeiling) {
     switch (numSkill) {
     case 0: c.numberShots = 2; break;
     case 1: c.numberShots = 3; break;
@@ -72,8 +71,8 @@ void applyStats(SkillStats& c, int32_t numSkill) {
         if (c.attackDelay < kAttackDelayFloor) c.attackDelay = kAttackDelayFloor;
         break;
     case 3:
-        c.bulletSpeed += kBulletSpeedStep;
-        if (c.bulletSpeed > kBulletSpeedCeiling) c.bulletSpeed = kBulletSpeedCeiling;
+        // The ceiling stops the rise but never lowers a speed the hangar already put above it.
+        c.bulletSpeed = std::max(c.bulletSpeed, std::min(c.bulletSpeed + kBulletSpeedStep, bulletSpeedCeiling));
         break;
     case 4:
         c.accuracy -= kAccuracyStep;
@@ -109,9 +108,9 @@ float statOf(const SkillStats& s, int32_t numSkill) {
     }
 }
 
-void applySkill(Controll& c, int32_t numSkill) {
+void applySkill(Controll& c, int32_t numSkill, float bulletSpeedCeiling) {
     SkillStats s = statsOf(c);
-    applyStats(s, numSkill);
+    applyStats(s, numSkill, bulletSpeedCeiling);
     c.numberShots = s.numberShots;
     c.attackDelay = s.attackDelay;
     c.bulletSpeed = s.bulletSpeed;
@@ -134,10 +133,10 @@ eng::Label* labelOf(const eng::ObjectRef& ref) {
 
 const char* SkillPanel::caption(int32_t n) { return n >= 0 && n < kSkillCount ? kCaptions[n] : ""; }
 
-std::string SkillPanel::amount(int32_t numSkill, const Controll& ship, const std::string& pattern) {
+std::string SkillPanel::amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const {
     SkillStats after = statsOf(ship);
     const float before = statOf(after, numSkill);
-    applyStats(after, numSkill);
+    applyStats(after, numSkill, bulletSpeedCeiling);
     const float now = statOf(after, numSkill);
     const float percent = before != 0.f ? (now - before) / before * 100.f : 0.f;
     try {
@@ -158,6 +157,7 @@ void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
     d.field("amountText", &SkillPanel::amountText);
     d.field("pickKeys", &SkillPanel::pickKeys);
     d.field("pickButtons", &SkillPanel::pickButtons);
+    d.field("bulletSpeedCeiling", &SkillPanel::bulletSpeedCeiling);
     d.op("SkillEffect", &SkillPanel::SkillEffect);
 }
 
@@ -237,7 +237,7 @@ void SkillPanel::SkillEffect(int32_t numSkill) {
     eng::World& w = world();
     if (auto* sound = w.findComponent<eng::AudioSource>("s_select2")) sound->Play();
     if (eng::GameObject* ship = Character.get())
-        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill);
+        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill, bulletSpeedCeiling);
     // The panel's root goes with the panel and its cards, whether or not the ship is still afloat.
     const eng::ObjectRef root = transform().parent();
     w.destroy(root ? root : objectRef());

@@ -29,12 +29,13 @@ public:
     std::vector<std::string> amountText;
     std::vector<std::string> pickKeys;       // the key that picks each card, in card order ("1")
     std::vector<std::string> pickButtons;    // the gamepad button that picks each card ("pad_x")
+    float bulletSpeedCeiling = 3.f;          // projectile speed factor the bullet-speed skill stops at
 
     void onCreate() override;
     void onFrame() override; // a pick key chooses its card on the newest open panel
 
     // What skill `numSkill` would do to the ship now, by `pattern`; "" when the pattern does not fit.
-    static std::string amount(int32_t numSkill, const Controll& ship, const std::string& pattern);
+    std::string amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const;
 
     void SkillEffect(int32_t numSkill); // applies one skill to the player's ship and closes the panel
 

@@ -43,8 +43,9 @@ constexpr int kSoakBattles = 12;
 constexpr bool kSanitized = false;
 #endif
 // A run that buys, upgrades and meets "NOT ENOUGH MONEY" within its first three battles (the
-// optimised and the sanitizer builds play the same run).
-constexpr const char* kSoakSeed = "1";
+// optimised and the sanitizer builds play the same run). The hangar tutorial's grant is paid once, so
+// few seeds buy a hull or captain that early: this one does.
+constexpr const char* kSoakSeed = "12";
 
 using test_support::TempDir;
 

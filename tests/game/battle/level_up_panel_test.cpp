@@ -155,7 +155,7 @@ TEST_F(LevelUpPanel, CardsShowTheAmountTheirSkillGivesNow) {
     ASSERT_NE(panel, nullptr);
     for (size_t i = 0; i < 3; ++i) {
         const auto* label = panel->SkillAmount[i]->getComponent<eng::Label>();
-        EXPECT_EQ(label->text, game::SkillPanel::amount(panel->SkillNum[i], ship(),
+        EXPECT_EQ(label->text, panel->amount(panel->SkillNum[i], ship(),
                                                         panel->amountText[static_cast<size_t>(panel->SkillNum[i])]));
         EXPECT_FALSE(label->text.empty()) << "card " << i;
     }
@@ -167,11 +167,11 @@ TEST_F(LevelUpPanel, CardsShowTheAmountTheirSkillGivesNow) {
     for (const Case c : {Case{0, "2 shots a volley"}, Case{2, "reload -25%"}, Case{5, "range +2"},
                          Case{8, "damage +12%"}, Case{4, "spread -3.0\u00b0"}}) {
         ship().accuracy = 5.f;
-        EXPECT_EQ(game::SkillPanel::amount(c.skill, ship(), panel->amountText[static_cast<size_t>(c.skill)]), c.expected);
+        EXPECT_EQ(panel->amount(c.skill, ship(), panel->amountText[static_cast<size_t>(c.skill)]), c.expected);
     }
     ship().attackDelay = 1.f; // already at the floor: the card says it gives nothing more
-    EXPECT_EQ(game::SkillPanel::amount(2, ship(), panel->amountText[2]), "reload +0%");
-    EXPECT_EQ(game::SkillPanel::amount(2, ship(), "reload {percent:+.0f"), "") << "a broken pattern gives no text";
+    EXPECT_EQ(panel->amount(2, ship(), panel->amountText[2]), "reload +0%");
+    EXPECT_EQ(panel->amount(2, ship(), "reload {percent:+.0f"), "") << "a broken pattern gives no text";
 }
 
 TEST_F(LevelUpPanel, KeysAndPadButtonsPickTheirCardOnTheNewestPanel) {

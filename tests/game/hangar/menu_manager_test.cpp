@@ -207,11 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Gold, MenuManagerArrows,
                                            ArrowCase{600, true, true}),
                          [](const auto& i) { return test_support::caseName("Gold", i.param.gold); });
 
-TEST(MenuManagerGold, ArrowsKeepTheirSceneStateForHalfASecond) {
+// Until the grid has reported its prices no arrow may say "you can afford it": with no gold saved
+// the arrows are hidden from the first frame on, not flashed for half a second.
+TEST(MenuManagerGold, ArrowsStayHiddenWhileThePricesAreUnknown) {
     HangarWorld h;
     h.openMenu(1);
-    h.run(20); // 0.35 s: still as the scene has them, though no gold is saved
-    EXPECT_TRUE(h.object("upgradeArrowS1")->activeSelf());
+    h.run(20); // 0.35 s: the prices are not known yet
+    EXPECT_FALSE(h.object("upgradeArrowS1")->activeSelf());
     h.run(20);
     EXPECT_FALSE(h.object("upgradeArrowS1")->activeSelf());
 }
