@@ -6,6 +6,10 @@
 #include "engine/render/window.h"
 #include "game/art/clip_synth.h"
 
+#include <SDL.h>
+
+#include <string>
+
 namespace app {
 
 namespace {
@@ -22,8 +26,13 @@ FrameStep::FrameStep(Session& session, eng::Window& window, double now)
     eng::ClipLibrary clips;
     game::art::addClips(clips);
     mixer_ = eng::Mixer::open(clips, &audioError);
-    if (mixer_) session_.world().audio().sink = mixer_.get();
-    else session_.log().line("audio: " + audioError + "; playing without sound");
+    if (mixer_) {
+        session_.world().audio().sink = mixer_.get();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        session_.log().line(std::string("audio: playing through ") + (driver ? driver : "the default device"));
+    } else {
+        session_.log().line("audio: " + audioError + "; playing without sound");
+    }
 }
 
 FrameStep::~FrameStep() { session_.world().audio().sink = nullptr; }
@@ -39,7 +48,7 @@ FrameStep::Result FrameStep::run(double now) {
     last_ = now;
     if (dt > kLongestFrame) dt = kLongestFrame;
     session_.world().frame(static_cast<float>(dt));
-    if (mixer_) mixer_->setGlobalVolume(session_.world().audio().globalVolume);
+    if (mixer_) mixer_->follow(session_.world().audio());
     window_.present(session_.world());
     return Result::Drawn;
 }

@@ -1,5 +1,6 @@
 // Assembles the engine: the one file that sees every layer, so the core needs none of them.
 #include "engine/audio/audio_source.h"
+#include "engine/audio/music_track.h"
 #include "engine/core/lifetime.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/colliders.h"
@@ -29,6 +30,7 @@ void registerEngineTypes(TypeRegistry& r) {
     r.add<InputField>();
     r.add<Animator>();
     r.add<AudioSource>();
+    r.add<MusicTrack>();
     r.add<Lifetime>();
     // Visibility before the checkpoint: the order the world ran them in when it did both itself.
     r.addWorldPass(VisibilityPass::make);

@@ -40,6 +40,7 @@
 #include "game/presentation/pos_to_pos.h"
 #include "game/presentation/remove_render.h"
 #include "game/presentation/rotate.h"
+#include "game/presentation/sound_volumes.h"
 #include "game/presentation/tile_move.h"
 #include "game/presentation/translate_languages.h"
 #include "game/services/ads_bridge.h"
@@ -91,6 +92,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<TutorialManager>();
     r.add<TileMove>();
     r.add<Rotate>();
+    r.add<SoundVolumes>();
     r.add<PosToPos>();
     r.add<DelParentNull>();
     r.add<removeRender>();

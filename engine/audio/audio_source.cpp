@@ -21,7 +21,8 @@ void AudioSource::Play() {
     AudioState& audio = world().audio();
     ++playCount_;
     ++audio.playsRequested;
-    lastVolume_ = std::clamp(volume, 0.f, 1.f) * std::clamp(audio.globalVolume, 0.f, 1.f);
+    lastVolume_ = std::clamp(volume, 0.f, 1.f) * std::clamp(audio.globalVolume, 0.f, 1.f) *
+                  std::clamp(audio.effectsVolume, 0.f, 1.f);
     if (audio.sink && !clip.empty()) audio.sink->play(clip, lastVolume_, loop, uid());
 }
 

@@ -45,6 +45,10 @@ public:
 
 struct AudioState {
     float globalVolume = 1.f;      // 0 mutes everything; multiplies every source's volume
+    float effectsVolume = 1.f;     // 0..1, the player's effects level; multiplies every source's volume
+    float musicVolume = 1.f;       // 0..1, the player's music level (times globalVolume)
+    std::string music;             // the looping music clip the scene asks for; "" = none
+    float musicFade = 1.5f;        // seconds the old loop fades out and the new one in
     AudioSink* sink = nullptr;     // null: silent
     uint64_t playsRequested = 0;   // every play() since start, heard or not (tests, console)
 };

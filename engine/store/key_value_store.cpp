@@ -456,6 +456,16 @@ int32_t KeyValueStore::getInt(std::string_view key) const {
     return 0;
 }
 
+bool KeyValueStore::has(std::string_view key) const {
+    sqlite3_stmt* stmt = get_.get();
+    StatementUse use(stmt);
+    int rc = bindText(stmt, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) logLine("store: could not read " + quotedKey(key) + ": " + sqlite3_errmsg(db_.get()));
+    return false;
+}
+
 std::string KeyValueStore::getString(std::string_view key) const {
     if (const Value* v = unsaved(key)) return std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
     sqlite3_stmt* stmt = get_.get();

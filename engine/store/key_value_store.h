@@ -47,6 +47,8 @@ public:
 
     // Missing, held as text, or unreadable reads 0. Out-of-range numbers from outside edits clamp to int32.
     int32_t getInt(std::string_view key) const;
+    // True when `key` holds a value of either type (false too when it cannot be read).
+    bool has(std::string_view key) const;
     // Missing, held as an integer, or unreadable reads "".
     std::string getString(std::string_view key) const;
     // A key holds one type at a time: each setter replaces the other type. False (and a log line) if the

@@ -1,6 +1,7 @@
 #pragma once
 // The game's sounds, synthesised in code (no sound files): "cannon", "mine", "click", "coin",
-// "pickup", "select", "cue" and "bell".
+// "pickup", "select", "cue", "bell", "hit", "sinking", "levelUp", "zoneWarning", "victory" and
+// "defeat"; and the two music loops of game/art/music_synth.h.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ const std::vector<std::string_view>& clipNames();
 // `sampleRate` Hz. False (and `pcm` empty) for a name it does not know or an unusable format.
 bool synthesizeClip(std::string_view name, int sampleRate, int channels, std::vector<int16_t>& pcm);
 
-// Registers every clip above in `library`.
+// Registers every clip above in `library`, then the music loops.
 void addClips(eng::ClipLibrary& library);
 
 } // namespace game::art

@@ -1,5 +1,7 @@
 #include "game/battle/controll.h"
 
+#include "engine/audio/audio_source.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -104,11 +106,13 @@ bool Controll::afloat(const eng::ObjectRef& ship) {
     return c && !c->sunk;
 }
 
-void Controll::spawnEffect(size_t index, glm::vec3 position) const {
+void Controll::spawnEffect(size_t index, glm::vec3 position, bool sound) const {
     GameManager* gm = manager();
     if (!gm || index >= gm->Effects.size() || gm->Effects[index].empty()) return;
     const eng::TemplateRef effect = gm->Effects[index];
-    world().instantiate(effect, position); // the effect template's own rotation
+    const eng::ObjectRef copy = world().instantiate(effect, position); // the effect template's own rotation
+    if (eng::GameObject* g = copy.get(); g && sound)
+        if (auto* source = g->getComponent<eng::AudioSource>()) source->Play();
 }
 
 // ---------------------------------------------------------------- first frame

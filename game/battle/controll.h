@@ -71,7 +71,8 @@ private:
     void takeBullet(eng::GameObject& bullet);
     void takeItem(eng::GameObject& item);
     void parkArrow();                            // steering arrow out of sight
-    void spawnEffect(size_t index, glm::vec3 position) const; // copy of GameManager.Effects[index]
+    // Copy of GameManager.Effects[index]; with `sound`, the copy's sound source (if any) plays too.
+    void spawnEffect(size_t index, glm::vec3 position, bool sound = false) const;
     void dropTarget();
     GameManager* manager() const;                // "GameManager", when present
     InfoBar* bar() const;                        // the ship bar, when present

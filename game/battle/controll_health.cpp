@@ -103,7 +103,7 @@ void Controll::Death() {
     w.destroy(objectRef());
     w.destroy(fake, kSinkTime);
 
-    spawnEffect(kSinkEffect, position + glm::vec3(0.f, kSinkEffectLift, 0.f));
+    spawnEffect(kSinkEffect, position + glm::vec3(0.f, kSinkEffectLift, 0.f), true); // every sinking is heard
 
     if (!Bot) {
         w.destroy(attackRangeObj);
@@ -130,8 +130,10 @@ void Controll::takeBullet(eng::GameObject& bullet) {
     const glm::vec3 at = bullet.transform().position();
 
     killerName = bullet.name();
+    // Hits the player takes or deals are heard; the bots' exchanges elsewhere would only be noise.
+    const bool heard = !Bot || bullet.name() == world().store().getString(profile::keys::kNickname);
     DoDamage(damageTaken);
-    spawnEffect(kHitEffect, at + glm::vec3(0.f, kEffectLift, 0.f));
+    spawnEffect(kHitEffect, at + glm::vec3(0.f, kEffectLift, 0.f), heard);
     if (slow > 0.f) slowEffectTime = slow; // replaces what is left, does not add
     world().destroy(ref);
 }

@@ -59,6 +59,7 @@ void RewardScene::onFirstFrame() {
     const bool lost = place >= 2;
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
     if (lost) setLabel("t_status", "YOU LOSE");
+    if (auto* jingle = w.findComponent<eng::AudioSource>(lost ? "s_defeat" : "s_victory")) jingle->Play();
     const int32_t gold = award(place);
 
     // Saturating: gold edited up to the limit stays there rather than wrapping negative.

@@ -19,6 +19,8 @@ inline constexpr std::string_view kPlace = "place";             // the last matc
 inline constexpr std::string_view kKills = "kills";             // the last match's sinkings by the player
 inline constexpr std::string_view kAuto = "Auto";               // 1: auto-fire on
 inline constexpr std::string_view kSounds = "Sounds";           // 1: muted
+inline constexpr std::string_view kMusicVolume = "MusicVolume";     // music level in percent, 0..100; missing = the scene's default
+inline constexpr std::string_view kEffectsVolume = "EffectsVolume"; // effects level in percent, 0..100; missing = the default
 inline constexpr std::string_view kExp = "Exp";                 // debug flag: fast experience
 inline constexpr std::string_view kBigDamage = "BigDamage";     // debug flag: fierce bots
 inline constexpr std::string_view kBigShips = "BigShips";       // debug flag: big hulls for bots

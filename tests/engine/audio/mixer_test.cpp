@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "game/art/clip_synth.h"
+#include "game/art/music_synth.h"
 #include "engine/audio/mixer.h"
 #include "tests/engine/core/test_world.h"
 
@@ -33,10 +34,13 @@ TEST(ClipSynth, EveryClipTheContentNamesIsMade) {
     const std::set<std::string> named = clipsNamedByContent();
     ASSERT_FALSE(named.empty());
     for (const std::string& clip : named) {
+        if (clip.empty()) continue; // a MusicTrack asking for silence
         std::vector<int16_t> pcm;
-        EXPECT_TRUE(game::art::synthesizeClip(clip, 44100, 2, pcm)) << clip;
+        EXPECT_TRUE(game::art::synthesizeClip(clip, 44100, 2, pcm) || game::art::synthesizeMusic(clip, 22050, 2, pcm))
+            << clip;
     }
-    for (const char* clip : {"cannon", "mine", "click", "coin", "pickup", "select", "cue"}) {
+    for (const char* clip : {"cannon", "mine", "click", "coin", "pickup", "select", "cue", "hit", "sinking", "levelUp",
+                             "zoneWarning", "victory", "defeat"}) {
         std::vector<int16_t> pcm;
         EXPECT_TRUE(game::art::synthesizeClip(clip, 44100, 2, pcm)) << clip;
     }
@@ -107,8 +111,10 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     std::string error;
     auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
-    EXPECT_EQ(mixer->clipCount(), game::art::clipNames().size());
-    for (const std::string& clip : clipsNamedByContent()) EXPECT_TRUE(mixer->hasClip(clip)) << clip;
+    mixer->finishClips();
+    EXPECT_EQ(mixer->clipCount(), game::art::clipNames().size() + game::art::musicNames().size());
+    for (const std::string& clip : clipsNamedByContent())
+        if (!clip.empty()) EXPECT_TRUE(mixer->hasClip(clip)) << clip;
     mixer->play("cannon", 0.3f, false, 11);
     mixer->play("bell", 1.f, true, 12);
     EXPECT_EQ(mixer->started(), 2u);
@@ -124,6 +130,7 @@ TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
     std::string error;
     auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
+    mixer->finishClips();
     mixer->play("bell", 0.5f, true, 21); // a looping sound at half volume (global volume 1)
     ASSERT_EQ(mixer->playing(), 1);
     int channel = -1;
@@ -151,6 +158,7 @@ TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
     std::string error;
     auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
+    mixer->finishClips();
     bst::TestWorld tw;
     tw.world().audio().sink = mixer.get();
     tw.world().audio().globalVolume = 0.5f;
