@@ -16,7 +16,6 @@ namespace {
 constexpr float kParkHeight = 9999.f;      // the steering arrow is hidden this far up, world units
 constexpr float kThrottleRise = 2.2f;      // throttle gained per second while the joystick is held
 constexpr float kThrottleDecay = 0.8f;     // throttle lost per second at all times
-constexpr float kTurnFactor = 0.1f;        // turn fraction per second per point of mobility
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
@@ -67,8 +66,9 @@ void Controll::MovePlayer(glm::vec2 move) {
     if (std::fabs(move.x) > 1.f) move *= std::fabs(1.f / move.x);
     if (std::fabs(move.y) > 1.f) move *= std::fabs(1.f / move.y);
     const float target = std::atan2(move.x, move.y) * eng::kRadToDeg;
-    // The physics step sets the rate whoever calls, also the AI once per frame.
-    const float t = clamp01(world().time().step * kTurnFactor * mobility);
+    // The physics step sets the rate whoever calls, also the AI once per frame. The gain comes with the
+    // ship template: it sets how quickly a hull answers the stick for its mobility.
+    const float t = clamp01(world().time().step * turnFactor * mobility);
     const float heading = transform().eulerAngles().y;
     float d = target - heading;
     d = std::clamp(d - std::floor(d / 360.f) * 360.f, 0.f, 360.f);
