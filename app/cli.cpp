@@ -11,6 +11,9 @@
 #include "engine/render/window.h"
 #include "game/art/meshes.h"
 #include "game/art/sprite_art.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser_game.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -196,6 +199,10 @@ int runBroadside(int argc, char** argv) {
     if (o.headless) return runHeadlessFrames(*session, o.frames);
     if (benchFrames > 0) return runBenchFrames(*session, *window, benchFrames, std::cout);
     if (!screenshot.empty()) return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; main returns and the game goes on.
+    return runInBrowser(std::move(session), std::move(window));
+#endif
     WindowLoopOptions loop;
     loop.fpsCap = fpsCap;
     loop.statePath = plan.statePath;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/behaviour.h"
 #include "engine/core/type_info.h"
 #include "engine/core/world_pass.h"
 
@@ -21,6 +22,8 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = T::kTypeName;
         info->make = [] { return std::make_unique<T>(); };
+        info->classKey = eng::classKey<T>();
+        info->hearsVisibility = overridesVisibility<T>();
         Describer<T> d(*info);
         T::describe(d);
         types_[info->name] = std::move(info);
@@ -36,6 +39,19 @@ public:
     const std::vector<MakePass>& worldPasses() const { return passes_; }
 
 private:
+    // Whether T (or a base between it and Behaviour) declares its own onVisible or onInvisible: an
+    // inherited one names Behaviour's member, and the member pointer's type says so.
+    template <class T>
+    static constexpr bool overridesVisibility() {
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            using Inherited = void (Behaviour::*)();
+            return !std::is_same_v<decltype(&T::onVisible), Inherited> ||
+                   !std::is_same_v<decltype(&T::onInvisible), Inherited>;
+        } else {
+            return false;
+        }
+    }
+
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_; // by type name
     std::vector<MakePass> passes_;                                         // registration order
 };

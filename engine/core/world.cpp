@@ -174,7 +174,7 @@ void World::keepAcrossScenes(ObjectRef object) {
 // ---------------------------------------------------------------- components and lifecycle
 
 void World::onAttached(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = componentCast<Behaviour>(&c)) behaviours_.push_back(b);
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
     for (const auto& pass : passes_) pass->attached(c);
 }
@@ -189,7 +189,7 @@ void World::runCreate(GameObject& root) {
     if (root.destroyed_ || !root.activeInHierarchy()) return;
     // Index loops: a callback may add components or children; those run their own creation.
     for (size_t i = 0; i < root.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(root.components_[i].get());
+        auto* b = componentCast<Behaviour>(root.components_[i].get());
         if (!b || b->destroyed_ || b->created_) continue;
         b->created_ = true;
         b->createdFrame = time_.frameCount;
@@ -214,7 +214,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
             stack.pop_back();
             if (!g->activeInHierarchy()) continue;
             for (size_t i = 0; i < g->components_.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+                auto* b = componentCast<Behaviour>(g->components_[i].get());
                 if (b && b->created_ && !b->destroyed_ && b->enabled_ && !b->enableNotified_) {
                     b->enableNotified_ = true;
                     b->onEnable();
@@ -230,7 +230,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
         GameObject* g = stack.back();
         stack.pop_back();
         for (size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = componentCast<Behaviour>(g->components_[i].get());
             if (b && b->enableNotified_ && !b->destroyed_) {
                 b->enableNotified_ = false;
                 b->onDisable();
@@ -242,7 +242,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
 }
 
 void World::onComponentEnabled(Component& c, bool nowEnabled) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = componentCast<Behaviour>(&c);
     if (!b || !b->created_ || !c.owner_->activeInHierarchy()) return;
     if (nowEnabled && !b->enableNotified_) {
         b->enableNotified_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
+#include "engine/render/camera.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace eng {
 
 // Draws a procedural mesh (from the renderer's mesh library, named by `mesh`) with a simple material.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
     static void describe(Describer<MeshRenderer>& d);
@@ -32,7 +33,14 @@ public:
     float getFloat(std::string_view property) const;
     void setFloat(std::string_view property, float value);
 
-    bool visible() const { return visible_; } // to the main camera, as of the last frame
+    // To the main camera: as of the last frame's visibility pass for a renderer whose object carries a
+    // behaviour that hears onVisible / onInvisible (the pass tests only those), else as the camera
+    // stands now.
+    bool visible() const;
+    // Some live behaviour of this object overrides onVisible or onInvisible.
+    bool listened() const;
+    // Active, enabled, and its bounding sphere (boundsRadius under the world scale) meets the view.
+    bool inView(const CameraView& view) const;
 
 private:
     friend class VisibilityPass;

@@ -218,12 +218,19 @@ void Renderer::computeView(World& world, int width, int height) {
     const Camera* c = cam ? cam->getComponent<Camera>() : nullptr;
     view_.camera = c;
     if (!c) return;
+<<<<<<< HEAD
     // The camera is drawn where its follow stands between steps, like everything it looks at.
     const glm::mat4 camMatrix = drawnWorldMatrix(*cam, drawnFraction_);
     view_.position = glm::vec3(camMatrix[3]);
     const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(camMatrix[0])),
                                                                 glm::normalize(glm::vec3(camMatrix[1])),
                                                                 glm::normalize(glm::vec3(camMatrix[2])))));
+=======
+    view_.volume = c->view(view_.aspect);
+    const Transform& t = cam->transform();
+    view_.position = t.position();
+    const glm::quat q = t.rotation();
+>>>>>>> main
     view_.forward = q * glm::vec3(0, 0, 1);
     const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), view_.position) * glm::mat4_cast(q);
     // Camera space has +z ahead and +x to the right; GL's eye space looks down -z. Flipping z maps one
@@ -281,8 +288,8 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
     for (const auto& comp : g.components()) {
         Component* c = comp.get();
         if (c->destroyed() || !c->enabled()) continue;
-        if (dynamic_cast<Canvas*>(c)) return; // the interface is drawn by its own pass
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+        if (componentCast<Canvas>(c)) return; // the interface is drawn by its own pass
+        if (auto* r = componentCast<MeshRenderer>(c)) {
             const GpuMesh* gm = mesh(r->mesh);
             if (!gm) continue;
             if (r->effect == MeshRenderer::kEffectSea) {
@@ -297,7 +304,7 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
                 // Only islands whose surf can be on screen get a foam quad.
                 const float reach = glm::length(glm::vec3(m[0]));
                 if (islands_.size() < kMaxIslands && view_.camera &&
-                    view_.camera->sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f, view_.aspect))
+                    view_.volume.sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f))
                     islands_.emplace_back(centre.x, centre.z, reach, 0.f);
             }
             else if (r->effect == MeshRenderer::kEffectZone)
@@ -312,7 +319,7 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
                 w.beam = gm->footprint.y * glm::length(glm::vec3(m[2]));
                 hulls_.push_back(w);
             }
-            if (!view_.camera || !view_.camera->sees(centre, radius, view_.aspect)) {
+            if (!view_.camera || !view_.volume.sees(centre, radius)) {
                 ++stats_.culled;
                 continue;
             }
@@ -329,12 +336,12 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             } else {
                 opaque_.push_back(meshItems_.size() - 1);
             }
-        } else if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+        } else if (auto* s = componentCast<SpriteRenderer>(c)) {
             spriteItems_.push_back(SpriteItem{s, m});
             const glm::vec3 mid(m * glm::vec4(0.5f * s->size.x, 0.f, 0.f, 1.f));
             blended_.push_back(Blended{Kind::Sprite, spriteItems_.size() - 1, s->sortingOrder,
                                        glm::length(mid - view_.position), gatherOrder_++});
-        } else if (auto* t = dynamic_cast<TextMesh*>(c)) {
+        } else if (auto* t = componentCast<TextMesh>(c)) {
             if (t->text.empty()) continue;
             textItems_.push_back(TextItem{t, m});
             blended_.push_back(Blended{Kind::Text, textItems_.size() - 1, t->sortingOrder,
@@ -366,7 +373,7 @@ void Renderer::trackWakes(World& world) {
         tr.seen = frame;
         // Every hull in view darkens the water under it; the moving ones also trail a wake.
         if (wakePos_.size() < kMaxWakes &&
-            (view_.camera && view_.camera->sees(w.position, w.halfLength * 4.f + 6.f, view_.aspect))) {
+            (view_.camera && view_.volume.sees(w.position, w.halfLength * 4.f + 6.f))) {
             wakePos_.emplace_back(w.position.x, w.position.z, w.halfLength, tr.strength);
             wakeDir_.emplace_back(w.forward.x, w.forward.y, w.beam, 0.f);
         }

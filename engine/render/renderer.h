@@ -9,6 +9,7 @@
 // The camera looks along its +z with +x to the right on screen and y up. Nothing is allocated per frame
 // once the scratch lists have grown to the scene's size; text and pictures are cached as textures.
 #include "engine/core/types.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_library.h"
@@ -118,6 +119,7 @@ private:
         glm::vec3 position{0.f};          // the eye, world
         glm::vec3 forward{0.f, 0.f, 1.f}; // the look direction, world
         const Camera* camera = nullptr;   // the main camera; null: nothing 3D is drawn
+        CameraView volume;                // the camera's view volume, for the frame's sphere tests
         float aspect = 1.f;               // width / height
     };
     struct Environment { // light and air of the scene, derived from the camera's background

@@ -10,19 +10,13 @@
 
 namespace eng {
 
-namespace {
-
-float absMax(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
-
-} // namespace
-
 std::unique_ptr<WorldPass> VisibilityPass::make(World& world) {
     world.setCameraTest([](const GameObject& g) { return g.getComponent<Camera>() != nullptr; });
     return std::make_unique<VisibilityPass>();
 }
 
 void VisibilityPass::attached(Component& component) {
-    if (auto* mr = dynamic_cast<MeshRenderer*>(&component)) renderers_.push_back(mr);
+    if (auto* mr = componentCast<MeshRenderer>(&component)) renderers_.push_back(mr);
 }
 
 void VisibilityPass::sweep() {
@@ -31,17 +25,14 @@ void VisibilityPass::sweep() {
 
 void VisibilityPass::visibility(World& world) {
     GameObject* cam = world.mainCamera().get();
-    Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
+    const Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
+    // The camera's pose and view planes once per pass, not once per renderer.
+    const CameraView view = camera ? camera->view(world.config().viewAspect) : CameraView{};
     for (size_t i = 0; i < renderers_.size(); ++i) {
         MeshRenderer* r = renderers_[i];
-        if (r->destroyed()) continue;
-        bool now = false;
-        if (camera && r->activeAndEnabled()) {
-            const Transform& t = r->transform();
-            const glm::vec3 s = t.lossyScale();
-            const float radius = r->boundsRadius * std::max(absMax(s.x, s.y), std::fabs(s.z));
-            now = camera->sees(t.position(), radius, world.config().viewAspect);
-        }
+        // Only renderers someone listens to are tested: the rest answer visible() when asked.
+        if (r->destroyed() || !r->listened()) continue;
+        const bool now = camera && r->inView(view);
         if (now == r->visible_) continue;
         r->visible_ = now;
         GameObject& g = r->object();

@@ -169,6 +169,24 @@ Window::~Window() = default;
 
 Renderer& Window::renderer() { return *impl_->renderer; }
 
+bool Window::rebuildRenderer(std::string* error) {
+    // The mesh and picture recipes are plain CPU data the game registered at start: they move to the
+    // new renderer, which builds its GL objects from them again on first use.
+    MeshLibrary meshes = std::move(impl_->renderer->meshLibrary());
+    SpriteLibrary sprites = std::move(impl_->renderer->spriteLibrary());
+    impl_->overlay.reset();
+    impl_->renderer.reset();
+    // Deleting what belonged to the lost context flags errors; they are not the new renderer's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    impl_->renderer = Renderer::create(error);
+    if (!impl_->renderer) return false;
+    impl_->renderer->meshLibrary() = std::move(meshes);
+    impl_->renderer->spriteLibrary() = std::move(sprites);
+    impl_->overlay = JoystickOverlay::create(error);
+    return impl_->overlay != nullptr;
+}
+
 void Window::chooseSwapInterval(int fpsCap) {
     if (fpsCap >= 0) {
         // Uncapped or capped by the loop: the swap must not wait as well. Refused under Xvfb: harmless.

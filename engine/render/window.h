@@ -77,6 +77,10 @@ public:
     int width() const { return width_; }   // drawable size, pixels
     int height() const { return height_; }
     Renderer& renderer();
+    // The graphics context was lost and is back (a browser takes it away from a page in the
+    // background or low on memory): every program, mesh and texture is made again; the world is not
+    // touched. False, with `error`, when the renderer cannot start again.
+    bool rebuildRenderer(std::string* error);
 
     // ---- window state
     bool fullscreen() const { return fullscreen_; }

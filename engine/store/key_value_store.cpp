@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -110,7 +111,18 @@ int32_t intFromText(std::string_view text) {
     const auto [wholeEnd, wholeErr] = std::from_chars(text.data(), end, whole);
     if (wholeErr == std::errc() && wholeEnd == end) return clampToInt32(whole);
     double real = 0.0;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library (LLVM 14) has no floating-point from_chars; strtod reads the
+    // same forms in the "C" locale the game runs in.
+    const std::string copy(text);
+    char* stop = nullptr;
+    errno = 0;
+    real = std::strtod(copy.c_str(), &stop);
+    const char* realEnd = text.data() + (stop - copy.c_str());
+    const std::errc realErr = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+#else
     const auto [realEnd, realErr] = std::from_chars(text.data(), end, real);
+#endif
     if (realEnd != end) return 0;
     if (realErr == std::errc()) return clampToInt32(real);
     if (realErr == std::errc::result_out_of_range) return text.front() == '-' ? std::numeric_limits<int32_t>::min()
@@ -389,6 +401,13 @@ KeyValueStore::OpenFailure KeyValueStore::checkContents(sqlite3* db, std::string
 
 KeyValueStore::OpenFailure KeyValueStore::prepareSchema(std::string* reason) {
     sqlite3* db = db_.get();
+#ifdef __EMSCRIPTEN__
+    // A browser tab has no shared memory between processes: with the lock held for good, the WAL's
+    // index lives in this connection's heap, not in a -shm file whose copy on IndexedDB could go
+    // stale beside the WAL. Set before the first read, as SQLite requires.
+    if (const int rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE", reason); rc != SQLITE_DONE)
+        return classify(rc, true);
+#endif
     if (const OpenFailure failure = checkContents(db, reason); failure != OpenFailure::None) return failure;
     if (const int rc = exec(db, kCreateTable, reason); rc != SQLITE_DONE) return classify(rc, true);
 

@@ -23,7 +23,7 @@ inline constexpr const char* kNoAttacker = "\x01no attacker";
 // cannons read) and its running. The running is split by concern over four files of this one behaviour:
 // controll.cpp (fields, first frame, timers, models), controll_helm.cpp (sailing and turning),
 // controll_targeting.cpp (target search and volleys), controll_health.cpp (zone, hits, barrels, sinking).
-class Controll : public eng::Behaviour, public ShipStats {
+class Controll final : public eng::Behaviour, public ShipStats {
 public:
     static constexpr const char* kTypeName = "Controll";
     static void describe(eng::Describer<Controll>& d);

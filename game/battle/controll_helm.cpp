@@ -69,7 +69,7 @@ void Controll::MovePlayer(glm::vec2 move) {
     // The physics step sets the rate whoever calls, also the AI once per frame. The gain comes with the
     // ship template: it sets how quickly a hull answers the stick for its mobility.
     const float t = clamp01(world().time().step * turnFactor * mobility);
-    const float heading = transform().eulerAngles().y;
+    const float heading = transform().yaw();
     float d = target - heading;
     d = std::clamp(d - std::floor(d / 360.f) * 360.f, 0.f, 360.f);
     if (d > 180.f) d -= 360.f;

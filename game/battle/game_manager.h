@@ -24,7 +24,7 @@ BattleResult battleResult(int32_t place, int32_t leave, float timer);
 // the battle count, the danger zone, the ships on their spawn points), shrinks the zone every frame,
 // keeps the player's in-match experience, level, kills and the ships afloat, and ends the match. In
 // the hangar (GameScene off) it only serves its templates and catalogues.
-class GameManager : public eng::Behaviour {
+class GameManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "GameManager";
     static void describe(eng::Describer<GameManager>& d);

@@ -11,7 +11,7 @@ class GameManager;
 
 // A bot's loadout, rolled around the player's finished ship with a strength that grows with the
 // battles played. Runs once on creation and removes itself.
-class SetShipSettingsBot : public eng::Behaviour {
+class SetShipSettingsBot final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SetShipSettingsBot";
     static void describe(eng::Describer<SetShipSettingsBot>&) {}

@@ -15,7 +15,7 @@ namespace game {
 //
 // The two shop panels are never switched off: they are hidden by lifting them 9999 units, so their
 // grid buttons keep running (they report the cheapest price still for sale) and stay findable by name.
-class MenuManager : public eng::Behaviour {
+class MenuManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "MenuManager";
     static void describe(eng::Describer<MenuManager>& d);

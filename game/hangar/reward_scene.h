@@ -9,7 +9,7 @@ namespace game {
 
 // The result screen: shows kills and place, pays the gold award, and leads back to the hangar or on
 // into the next battle of the rotation.
-class RewardScene : public eng::Behaviour {
+class RewardScene final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "RewardScene";
     static void describe(eng::Describer<RewardScene>& d);

@@ -58,6 +58,11 @@ int connect(const std::string& path, sqlite3** out, std::string* error) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+#ifdef __EMSCRIPTEN__
+        // No -shm file in a browser (see the profile store): the WAL index stays in this connection.
+        rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+        if (rc == SQLITE_OK)
+#endif
         rc = exec(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=FULL");
         if (rc == SQLITE_OK) rc = exec(db, kSchema);

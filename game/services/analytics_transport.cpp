@@ -1,6 +1,8 @@
 #include "game/services/analytics_transport.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -9,6 +11,17 @@
 #include <unistd.h>
 
 namespace game {
+
+void AnalyticsTransport::start(const eng::Json& batch) {
+    answer_.clear();
+    delivered_ = deliver(batch, &answer_);
+}
+
+AnalyticsTransport::Progress AnalyticsTransport::progress(std::string* error) {
+    if (delivered_) return Progress::Delivered;
+    *error = answer_;
+    return Progress::Failed;
+}
 
 bool FileTransport::deliver(const eng::Json& batch, std::string* error) {
     std::string text;
@@ -34,6 +47,8 @@ bool FileTransport::deliver(const eng::Json& batch, std::string* error) {
     return ok;
 }
 
+// The browser build has its own HttpTransport, over fetch (web/fetch_transport.cpp).
+#ifndef __EMSCRIPTEN__
 HttpTransport::HttpTransport(std::string url) : HttpTransport(std::move(url), Limits{}) {}
 
 HttpTransport::HttpTransport(std::string url, Limits limits) : url_(std::move(url)), limits_(limits) {
@@ -99,5 +114,6 @@ bool HttpTransport::deliver(const eng::Json& batch, std::string* error) {
     }
     return true;
 }
+#endif
 
 } // namespace game

@@ -76,14 +76,18 @@ OutboxAnalytics::OutboxAnalytics(OpenKey, AnalyticsSettings settings, std::uniqu
     backoff_ = std::chrono::duration<double>(settings_.firstRetrySeconds);
     // What an earlier run could not deliver goes out now.
     wanted_ = outbox_->count() > 0;
+#ifndef __EMSCRIPTEN__
     thread_ = std::thread([this] { run(); });
+#endif
 }
 
 OutboxAnalytics::~OutboxAnalytics() {
     {
         std::unique_lock<std::mutex> lock(stateMutex_);
+#ifndef __EMSCRIPTEN__
         const auto grace = std::chrono::duration<double>(std::max(settings_.closeGraceSeconds, 0.f));
         idle_.wait_for(lock, grace, [this] { return !busy_ && (!wanted_ || Clock::now() < notBefore_); });
+#endif
         stopping_ = true;
     }
     transport_->abort();
@@ -186,8 +190,7 @@ bool OutboxAnalytics::deliverAll() {
         }
         if (events.empty()) return true;
 
-        eng::Json batch{{"install", install}, {"events", eng::Json::array()}};
-        setAside(events, &batch["events"]);
+        const eng::Json batch = batchOf(install, events);
         if (!batch["events"].empty() && !transport_->deliver(batch, &error)) {
             note(fmt::format("analytics: delivery to {} failed ({}); {} events kept", transport_->where(), error,
                              pending()));
@@ -258,20 +261,109 @@ void OutboxAnalytics::run() {
         lock.lock();
         busy_ = false;
         idle_.notify_all();
-        if (ok) {
-            if (failedInARow_ > 0 && notes_.size() < kMaxNotes)
-                notes_.push_back(fmt::format("analytics: delivering again after {} failed tries", failedInARow_));
-            failedInARow_ = 0;
-            backoff_ = std::chrono::duration<double>(settings_.firstRetrySeconds);
-            continue;
-        }
-        if (stopping_) return;
-        ++failed_;
-        ++failedInARow_;
-        wanted_ = true;
-        notBefore_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(backoff_);
-        backoff_ = std::min(backoff_ * 2.0, std::chrono::duration<double>(settings_.maxRetrySeconds));
+        if (!ok && stopping_) return;
+        deliveryEnded(ok);
     }
 }
+
+eng::Json OutboxAnalytics::batchOf(const std::string& install, const std::vector<OutboxEvent>& events) {
+    eng::Json batch{{"install", install}, {"events", eng::Json::array()}};
+    setAside(events, &batch["events"]);
+    return batch;
+}
+
+void OutboxAnalytics::deliveryEnded(bool ok) {
+    if (ok) {
+        if (failedInARow_ > 0 && notes_.size() < kMaxNotes)
+            notes_.push_back(fmt::format("analytics: delivering again after {} failed tries", failedInARow_));
+        failedInARow_ = 0;
+        backoff_ = std::chrono::duration<double>(settings_.firstRetrySeconds);
+        return;
+    }
+    ++failed_;
+    ++failedInARow_;
+    wanted_ = true;
+    notBefore_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(backoff_);
+    backoff_ = std::min(backoff_ * 2.0, std::chrono::duration<double>(settings_.maxRetrySeconds));
+}
+
+#ifdef __EMSCRIPTEN__
+void OutboxAnalytics::startBatch() {
+    std::vector<OutboxEvent> events;
+    std::string error;
+    std::string install;
+    bool read = false;
+    {
+        std::lock_guard<std::mutex> lock(outboxMutex_);
+        read = outbox_->oldest(settings_.batchSize, &events, &error);
+        install = outbox_->install();
+    }
+    if (!read) note(fmt::format("analytics: cannot read the outbox: {}", error));
+    if (!read || events.empty()) {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        busy_ = false;
+        deliveryEnded(read);
+        return;
+    }
+    const eng::Json batch = batchOf(install, events);
+    if (batch["events"].empty()) {
+        // Every row was damaged and set aside: nothing to send; the next frame reads on.
+        bool removed = false;
+        {
+            std::lock_guard<std::mutex> lock(outboxMutex_);
+            removed = outbox_->removeUpTo(events.back().id, &error);
+        }
+        if (!removed) note(fmt::format("analytics: set-aside events could not be removed from the outbox: {}", error));
+        return;
+    }
+    inFlightUpTo_ = events.back().id;
+    transport_->start(batch);
+}
+
+void OutboxAnalytics::poll() {
+    flushNotes();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (stopping_) return;
+        if (!busy_) {
+            if (!wanted_ || Clock::now() < notBefore_) return;
+            wanted_ = false;
+            busy_ = true;
+        }
+    }
+    if (inFlightUpTo_ < 0) {
+        startBatch();
+        return;
+    }
+    std::string error;
+    const AnalyticsTransport::Progress p = transport_->progress(&error);
+    if (p == AnalyticsTransport::Progress::Waiting) return;
+    const int64_t upTo = inFlightUpTo_;
+    inFlightUpTo_ = -1;
+    if (p == AnalyticsTransport::Progress::Failed) {
+        note(fmt::format("analytics: delivery to {} failed ({}); {} events kept", transport_->where(), error,
+                         pending()));
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        busy_ = false;
+        deliveryEnded(false);
+        return;
+    }
+    bool removed = false;
+    {
+        std::lock_guard<std::mutex> lock(outboxMutex_);
+        removed = outbox_->removeUpTo(upTo, &error);
+    }
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    ++delivered_;
+    if (!removed) {
+        // Delivered but still here: the next delivery repeats them, and the receiver drops repeats.
+        notes_.push_back(fmt::format("analytics: delivered events could not be removed from the outbox: {}", error));
+        busy_ = false;
+        deliveryEnded(false);
+        return;
+    }
+    // The next batch goes out at the next frame, as the thread would go straight on (busy_ stays).
+}
+#endif
 
 } // namespace game
