@@ -218,19 +218,13 @@ void Renderer::computeView(World& world, int width, int height) {
     const Camera* c = cam ? cam->getComponent<Camera>() : nullptr;
     view_.camera = c;
     if (!c) return;
-<<<<<<< HEAD
+    view_.volume = c->view(view_.aspect); // culling keeps the stepped camera: less than a step apart
     // The camera is drawn where its follow stands between steps, like everything it looks at.
     const glm::mat4 camMatrix = drawnWorldMatrix(*cam, drawnFraction_);
     view_.position = glm::vec3(camMatrix[3]);
     const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(camMatrix[0])),
                                                                 glm::normalize(glm::vec3(camMatrix[1])),
                                                                 glm::normalize(glm::vec3(camMatrix[2])))));
-=======
-    view_.volume = c->view(view_.aspect);
-    const Transform& t = cam->transform();
-    view_.position = t.position();
-    const glm::quat q = t.rotation();
->>>>>>> main
     view_.forward = q * glm::vec3(0, 0, 1);
     const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), view_.position) * glm::mat4_cast(q);
     // Camera space has +z ahead and +x to the right; GL's eye space looks down -z. Flipping z maps one
