@@ -165,7 +165,8 @@ std::unique_ptr<app::Session> headlessSession(const std::string& content, std::s
     if (!session) return nullptr;
     app::ProfileLimits shipped;
     if (!app::readProfileLimits(content, &shipped, error)) return nullptr;
-    game::profile::firstStartInit(session->store(), session->world().random(), shipped.startingUpgrades);
+    game::profile::firstStartInit(session->store(), session->world().random(), {shipped.hulls, shipped.captains},
+                                  shipped.startingUpgrades);
     session->store().setInt(game::profile::keys::kAuto, 1);
     return session;
 }

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int kHullKeys = game::profile::kHullCount + 1;       // hulls 0..6: one past the catalogue
-constexpr int kCaptainKeys = game::profile::kCaptainCount + 1; // captains 0..11
+constexpr int kHullKeys = 7;    // hulls 0..6: one past the shipped catalogue of six
+constexpr int kCaptainKeys = 12; // captains 0..11: one past the shipped eleven
 constexpr size_t kMaxAssignments = 64;
 constexpr int kMaxFramesToMenu = 10; // the start-up scene hands over to the hangar on its first frame
 constexpr int kMaxMenuPresses = 24;
@@ -204,7 +204,7 @@ extern "C" int BROADSIDE_FUZZ_ENTRY(const uint8_t* data, size_t size) {
     app::ProfileLimits shipped;
     std::string unreadable;
     (void)app::readProfileLimits(fuzz::shippedContent(), &shipped, &unreadable); // empty table if unreadable
-    game::profile::firstStartInit(play.store(), w.random(), shipped.startingUpgrades);
+    game::profile::firstStartInit(play.store(), w.random(), {shipped.hulls, shipped.captains}, shipped.startingUpgrades);
 
     const std::vector<std::string> keys = profileKeys();
     const size_t assignments = std::min<size_t>(in.byte(), kMaxAssignments);

@@ -20,6 +20,7 @@
 #include "game/battle/set_ship_settings_bot.h"
 #include "game/battle/set_ship_settings_tutorial.h"
 #include "game/battle/skill_panel.h"
+#include "game/battle/skill_panel_placement.h"
 #include "game/battle/skill_random.h"
 #include "game/hangar/button_buy.h"
 #include "game/hangar/button_upgrade.h"
@@ -71,6 +72,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<BoxRespawn>();
     r.add<HpRespawn>();
     r.add<SkillPanel>();
+    r.add<SkillPanelPlacement>();
     r.add<SkillRandom>();
     r.add<CameraMovement>();
     r.add<AI>();

@@ -47,8 +47,14 @@ std::string_view GamepadState::axis(int32_t id, Axis axis, int16_t value) {
 std::string_view GamepadState::button(int32_t id, Button button, bool down) {
     pad(id);
     if (!down) return {};
-    if (button == Button::A) return "space";
-    if (button == Button::Start) return "escape";
+    switch (button) {
+    case Button::A: return "space";
+    case Button::B: return "pad_b";
+    case Button::X: return "pad_x";
+    case Button::Y: return "pad_y";
+    case Button::Start: return "escape";
+    case Button::Other: break;
+    }
     return {};
 }
 

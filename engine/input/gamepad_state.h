@@ -15,7 +15,7 @@ namespace eng {
 class GamepadState {
 public:
     enum class Axis { LeftX, LeftY, RightTrigger, Other };
-    enum class Button { A, Start, Other };
+    enum class Button { A, B, X, Y, Start, Other };
 
     struct Config {
         float stickDeadZone = 0.22f;  // fraction of full throw that gives no direction

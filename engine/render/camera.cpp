@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -41,6 +42,19 @@ bool CameraView::sees(glm::vec3 center, float radius) const {
     const float right = p.x * cosB - p.z * sinB;
     const float left = -p.x * cosB - p.z * sinB;
     return top <= radius && bottom <= radius && right <= radius && left <= radius;
+}
+
+glm::vec3 Camera::viewportPoint(glm::vec3 world, float aspect) const {
+    const Transform& t = transform();
+    const glm::vec3 p = glm::inverse(t.rotation()) * (world - t.position()); // camera space, +z ahead
+    glm::vec2 half{0.f};                                                       // half the view, at depth p.z
+    if (orthographic) {
+        half = glm::vec2(orthographicSize * aspect, orthographicSize);
+    } else {
+        const float h = std::tan(glm::radians(glm::clamp(fieldOfView, 1.f, 179.f)) * 0.5f) * std::max(p.z, 1e-4f);
+        half = glm::vec2(h * aspect, h);
+    }
+    return {0.5f + 0.5f * p.x / half.x, 0.5f + 0.5f * p.y / half.y, p.z};
 }
 
 } // namespace eng

@@ -41,6 +41,11 @@ public:
     bool sees(glm::vec3 center, float radius, float aspect) const { return view(aspect).sees(center, radius); }
     // The view volume as the camera stands now, for a view of `aspect`.
     CameraView view(float aspect) const;
+
+    // Where a world point lands in a view of `aspect`: x and y from 0 (left, bottom) to 1 (right,
+    // top), z its depth ahead of the camera in world units (negative behind it, where x and y mean
+    // nothing). The same projection the renderer draws with.
+    glm::vec3 viewportPoint(glm::vec3 world, float aspect) const;
 };
 
 } // namespace eng

@@ -50,9 +50,20 @@ GamepadState::Axis padAxis(Uint8 axis) {
     }
 }
 
+// The digit keys 1 to 9, top row or keypad, as the key names "1" to "9" (level-up cards); nullptr else.
+const char* digitKey(SDL_Keycode k) {
+    static constexpr const char* kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (k >= SDLK_1 && k <= SDLK_9) return kDigits[k - SDLK_1];
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return kDigits[k - SDLK_KP_1];
+    return nullptr;
+}
+
 GamepadState::Button padButton(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A: return GamepadState::Button::A;
+    case SDL_CONTROLLER_BUTTON_B: return GamepadState::Button::B;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadState::Button::X;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadState::Button::Y;
     case SDL_CONTROLLER_BUTTON_START: return GamepadState::Button::Start;
     default: return GamepadState::Button::Other;
     }
@@ -315,6 +326,7 @@ void Window::handleKey(World& world, const SDL_Event& e) {
     movementKeys_ |= movementBit(e.key.keysym.scancode);
     if (k == SDLK_SPACE) world.input().pressKey("space");
     else if (k == SDLK_ESCAPE) world.input().pressKey("escape");
+    else if (const char* digit = digitKey(k)) world.input().pressKey(digit);
 }
 
 void Window::handle(World& world, const SDL_Event& e, bool& open) {

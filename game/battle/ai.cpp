@@ -88,7 +88,7 @@ void AI::onFrame() {
     if (ctrl) ctrl->AutoAttack = d < kBattleDistance;
     if (!Target) return;
     if (timerRay < 0.f) probe();
-    if (ctrl) ctrl->MovePlayer(targetPos);
+    if (ctrl) ctrl->MovePlayer(targetPos, dt); // by frame time: the same turn at any frame rate
 }
 
 void AI::placeBattlePoint() {

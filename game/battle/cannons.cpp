@@ -25,4 +25,11 @@ void Cannons::Fire() {
             if (OnCannon* cannon = g->getComponent<OnCannon>()) cannon->Fire();
 }
 
+bool Cannons::salvoInFlight() const {
+    for (const eng::ObjectRef& c : transform().children())
+        if (const eng::GameObject* g = c.get())
+            if (const OnCannon* cannon = g->getComponent<OnCannon>(); cannon && cannon->salvoInFlight()) return true;
+    return false;
+}
+
 } // namespace game

@@ -12,6 +12,7 @@ public:
 
     void SetTargetCannons(eng::ObjectRef target); // every cannon's target; empty for none
     void Fire();                                  // every cannon's Fire, in child order
+    bool salvoInFlight() const;                   // some cannon still has shots of its salvo to fire
 };
 
 } // namespace game

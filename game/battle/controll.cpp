@@ -146,7 +146,7 @@ void Controll::onFirstFrame() {
 
 void Controll::firstFrameBot() {
     if (InfoBar* b = bar()) {
-        const std::string name = b->RandomNickname();
+        const std::string name = b->RandomNicknameOtherThan(world().store().getString(profile::keys::kNickname));
         object().setName(name);
         if (InfoBar* again = bar()) again->setNick(name);
     }

@@ -52,7 +52,8 @@ public:
     void onTriggerContact(eng::GameObject& other) override;
 
     void DoFire();
-    void MovePlayer(glm::vec2 move);  // turns toward the direction of move (x across, y ahead)
+    void MovePlayer(glm::vec2 move);  // one physics step's turn toward the direction of move (x across, y ahead)
+    void MovePlayer(glm::vec2 move, float seconds); // the turn of `seconds` of steps, for callers once a frame
     void DoDamage(float dmg);         // negative heals
     void Death();
     void SetAttackRange();

@@ -61,14 +61,21 @@ void Controll::steerPlayer() {
     if (in.keyPressed("space")) DoFire();
 }
 
-void Controll::MovePlayer(glm::vec2 move) {
+void Controll::MovePlayer(glm::vec2 move) { MovePlayer(move, world().time().step); }
+
+void Controll::MovePlayer(glm::vec2 move, float seconds) {
     // Only the direction counts: scale so that neither component exceeds 1.
     if (std::fabs(move.x) > 1.f) move *= std::fabs(1.f / move.x);
     if (std::fabs(move.y) > 1.f) move *= std::fabs(1.f / move.y);
     const float target = std::atan2(move.x, move.y) * eng::kRadToDeg;
-    // The physics step sets the rate whoever calls, also the AI once per frame. The gain comes with the
-    // ship template: it sets how quickly a hull answers the stick for its mobility.
-    const float t = clamp01(world().time().step * turnFactor * mobility);
+    // The gain `turnFactor` comes with the ship template. One physics step closes the share `perStep`
+    // of the angle; `seconds` of steps leave
+    // (1 - perStep)^(seconds / step) of it. A caller once a frame (the AI) thus turns as far in a
+    // second at 30, 60 or 144 frames a second as the player's ship does in its 50 steps.
+    const float step = world().time().step;
+    const float perStep = clamp01(step * turnFactor * mobility);
+    const float steps = step > 0.f ? std::max(seconds, 0.f) / step : 0.f;
+    const float t = perStep >= 1.f ? 1.f : 1.f - std::pow(1.f - perStep, steps);
     const float heading = transform().yaw();
     float d = target - heading;
     d = std::clamp(d - std::floor(d / 360.f) * 360.f, 0.f, 360.f);

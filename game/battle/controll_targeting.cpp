@@ -72,6 +72,9 @@ void Controll::FindTarget(float tempDist) {
 
 void Controll::DoFire() {
     if (!(atkDelayTemp > attackDelay)) return; // reaching the delay exactly is not enough
+    // A volley waits for the salvo in flight: ordered now it would restart it and drop its last
+    // shots (a triple shot at a 1 s reload fired about 2.3 of its 3).
+    if (const game::Cannons* c = rack(); c && c->salvoInFlight()) return;
     atkDelayTemp = 0.f;
     if (InfoBar* b = bar()) b->SetAttackDelay(attackDelay);
     if (game::Cannons* c = rack()) c->Fire();

@@ -174,17 +174,28 @@ std::string InfoBar::RandomNickname() {
     return "Player#" + std::to_string(rnd.range(113111, 983409));
 }
 
+// A bot named like the player's ship could not be told apart, and its kills would count as the
+// player's: draw again, and should the draws keep matching, mark the name so that it differs.
+std::string InfoBar::RandomNicknameOtherThan(const std::string& taken) {
+    constexpr int kRedraws = 64; // a list of 242 names repeats one of them this often about never
+    std::string name = RandomNickname();
+    for (int i = 0; i < kRedraws && name == taken; ++i) name = RandomNickname();
+    if (name == taken) name += "*";
+    return name;
+}
+
 // 242 entries, split on "," and used exactly as split: the leading space of " Shadow" and the inner
 // spaces are part of the names. No entry may equal an object name the game looks up, since a bot's
-// name becomes its object name.
+// name becomes its object name. "Player" entries stay below 32341, the first of the numbers a new
+// profile's "Player<n>" nickname draws.
 const char* InfoBar::nicknameList() {
     return
         "Kraken,Leviathan,Cerberus,Basilisk,Minotaur,Gorgon,Manticore,Behemoth,Hydra,Wendigo,Golem,"
         "Cyclops,Reaper,Ironclad,Steelshot,Tempest,Hurricane,Titanium,Gargoyle,Rebellion,"
-        "Player4821,Player90317,Player2750,Player61844,Player7093,Player35210,Player8446,"
-        "Player12987,Player5602,Player77431,Player3168,Player40592,Player9914,Player26673,"
-        "Player1385,Player58109,Player6247,Player83520,Player4479,Player19036,Player7758,"
-        "Player64201,Player2314,Player91862,Player5530, Shadow,Sea Wolf,Black Pearl,Iron Fist,"
+        "Player4821,Player30317,Player2750,Player21844,Player7093,Player25210,Player8446,"
+        "Player12987,Player5602,Player17431,Player3168,Player10592,Player9914,Player26673,"
+        "Player1385,Player28109,Player6247,Player13520,Player4479,Player19036,Player7758,"
+        "Player24201,Player2314,Player31862,Player5530, Shadow,Sea Wolf,Black Pearl,Iron Fist,"
         "Dark Knight,Night Stalker,Ghost Rider,Blood Moon,Red Baron,Big Boss,No Mercy,Дракон,Волк,"
         "صقر,Rồng Lửa,Κένταυρος,Бешеный Пёс,Chimera,Griffin,Wyvern,Banshee,Ghoul,Vampire,Werewolf,"
         "Yeti,Sphinx,Harpy,Phoenix,Troll,Ogre,Goblin,Lich,Wraith,Specter,Djinn,Kelpie,Siren,Scylla,"

@@ -28,6 +28,7 @@ public:
     void SetAttackDelay(float Delays);
     void setNick(const std::string& str);
     std::string RandomNickname();
+    std::string RandomNicknameOtherThan(const std::string& taken); // a bot's name, never `taken`
 
     // The bot nickname list, entries separated by commas and taken exactly as split.
     static const char* nicknameList();

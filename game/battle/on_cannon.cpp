@@ -140,6 +140,9 @@ void OnCannon::countShot() {
     DoShot();
 }
 
+// The timer runs down from "none pending" too, so anything within half of it still means none.
+bool OnCannon::salvoInFlight() const { return numShot >= 1 && shotTimer < kNoShot * 0.5f; }
+
 // A call during a running salvo restarts it: pending shots of the old one are dropped.
 void OnCannon::Fire() {
     if (!shotWide) return;

@@ -26,6 +26,7 @@ public:
     void onInvisible() override;
 
     void Fire(); // starts a salvo if the cannon may fire
+    bool salvoInFlight() const; // a shot of the last salvo is still to go off
 
 private:
     void DoShot();                // fires one projectile with the ship's damage, speed and name

@@ -3,6 +3,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/core/input.h"
+#include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/skill_random.h"
@@ -26,7 +28,6 @@ constexpr const char* kCaptions[kSkillCount] = {
 
 // Limits on the stats the skills raise or lower, applied after each change.
 constexpr float kAttackDelayFloor = 1.f;   // seconds between volleys
-constexpr float kBulletSpeedCeiling = 3.f; // projectile speed factor
 constexpr float kAccuracyFloor = 0.2f;     // degrees of spread
 constexpr float kSpeedCeiling = 15.f;      // world units per second
 constexpr float kMobilityCeiling = 20.f;   // turn-rate factor
@@ -45,7 +46,23 @@ SkillRandom* cardAt(const std::vector<eng::ObjectRef>& cards, size_t i) {
     return g ? g->getComponent<SkillRandom>() : nullptr;
 }
 
-void applySkill(Controll& c, int32_t numSkill) {
+// The stats the skills change, so an effect can be tried on a copy before it is applied.
+struct SkillStats {
+    int32_t numberShots = 1; // shots per cannon and volley
+    float attackDelay = 0.f; // seconds between volleys
+    float bulletSpeed = 0.f; // projectile speed factor
+    float accuracy = 0.f;    // degrees of spread
+    float attackRange = 0.f; // world units
+    float speed = 0.f;       // world units per second
+    float mobility = 0.f;    // turn-rate factor
+    float damage = 0.f;      // hit points per ball
+};
+
+SkillStats statsOf(const Controll& c) {
+    return {c.numberShots, c.attackDelay, c.bulletSpeed, c.accuracy, c.attackRange, c.speed, c.mobility, c.damage};
+}
+
+void applyStats(SkillStats& c, int32_t numSkill, float bulletSpeedCeiling) {
     switch (numSkill) {
     case 0: c.numberShots = 2; break;
     case 1: c.numberShots = 3; break;
@@ -54,17 +71,14 @@ void applySkill(Controll& c, int32_t numSkill) {
         if (c.attackDelay < kAttackDelayFloor) c.attackDelay = kAttackDelayFloor;
         break;
     case 3:
-        c.bulletSpeed += kBulletSpeedStep;
-        if (c.bulletSpeed > kBulletSpeedCeiling) c.bulletSpeed = kBulletSpeedCeiling;
+        // The ceiling stops the rise but never lowers a speed the hangar already put above it.
+        c.bulletSpeed = std::max(c.bulletSpeed, std::min(c.bulletSpeed + kBulletSpeedStep, bulletSpeedCeiling));
         break;
     case 4:
         c.accuracy -= kAccuracyStep;
         if (c.accuracy < kAccuracyFloor) c.accuracy = kAccuracyFloor;
         break;
-    case 5:
-        c.attackRange += kRangeStep;
-        c.SetAttackRange(); // the range ring and the camera's field of view follow at once
-        break;
+    case 5: c.attackRange += kRangeStep; break;
     case 6:
         c.speed += kSpeedStep;
         if (c.speed > kSpeedCeiling) c.speed = kSpeedCeiling;
@@ -78,9 +92,60 @@ void applySkill(Controll& c, int32_t numSkill) {
     }
 }
 
+// The one stat skill `numSkill` changes, read from `s`; 0 for a number that is not a skill.
+float statOf(const SkillStats& s, int32_t numSkill) {
+    switch (numSkill) {
+    case 0:
+    case 1: return static_cast<float>(s.numberShots);
+    case 2: return s.attackDelay;
+    case 3: return s.bulletSpeed;
+    case 4: return s.accuracy;
+    case 5: return s.attackRange;
+    case 6: return s.speed;
+    case 7: return s.mobility;
+    case 8: return s.damage;
+    default: return 0.f;
+    }
+}
+
+void applySkill(Controll& c, int32_t numSkill, float bulletSpeedCeiling) {
+    SkillStats s = statsOf(c);
+    applyStats(s, numSkill, bulletSpeedCeiling);
+    c.numberShots = s.numberShots;
+    c.attackDelay = s.attackDelay;
+    c.bulletSpeed = s.bulletSpeed;
+    c.accuracy = s.accuracy;
+    c.speed = s.speed;
+    c.mobility = s.mobility;
+    c.damage = s.damage;
+    if (numSkill == 5) {
+        c.attackRange = s.attackRange;
+        c.SetAttackRange(); // the range ring and the camera's field of view follow at once
+    }
+}
+
+eng::Label* labelOf(const eng::ObjectRef& ref) {
+    eng::GameObject* g = ref.get();
+    return g ? g->getComponent<eng::Label>() : nullptr;
+}
+
 } // namespace
 
 const char* SkillPanel::caption(int32_t n) { return n >= 0 && n < kSkillCount ? kCaptions[n] : ""; }
+
+std::string SkillPanel::amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const {
+    SkillStats after = statsOf(ship);
+    const float before = statOf(after, numSkill);
+    applyStats(after, numSkill, bulletSpeedCeiling);
+    const float now = statOf(after, numSkill);
+    const float percent = before != 0.f ? (now - before) / before * 100.f : 0.f;
+    try {
+        return fmt::format(fmt::runtime(pattern), fmt::arg("before", before), fmt::arg("after", now),
+                           fmt::arg("change", now - before), fmt::arg("percent", percent));
+    } catch (const fmt::format_error&) {
+        return {}; // a broken pattern in the content: the card shows its caption alone
+    }
+}
 
 void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
     d.field("SkillIco", &SkillPanel::SkillIco);
@@ -88,6 +153,11 @@ void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
     d.field("Character", &SkillPanel::Character);
     d.field("SkillObject", &SkillPanel::SkillObject);
     d.field("SkillNum", &SkillPanel::SkillNum);
+    d.field("SkillAmount", &SkillPanel::SkillAmount);
+    d.field("amountText", &SkillPanel::amountText);
+    d.field("pickKeys", &SkillPanel::pickKeys);
+    d.field("pickButtons", &SkillPanel::pickButtons);
+    d.field("bulletSpeedCeiling", &SkillPanel::bulletSpeedCeiling);
     d.op("SkillEffect", &SkillPanel::SkillEffect);
 }
 
@@ -96,6 +166,46 @@ void SkillPanel::onCreate() {
     for (int32_t i = 0; i < kSkillCount; ++i) skillText[static_cast<size_t>(i)] = kCaptions[i];
     if (const auto* gm = world().findComponent<GameManager>("GameManager")) Character = gm->Character;
     deal();
+    showAmounts();
+}
+
+void SkillPanel::showAmounts() const {
+    eng::GameObject* ship = Character.get();
+    const Controll* c = ship ? ship->getComponent<Controll>() : nullptr;
+    for (size_t i = 0; i < SkillAmount.size() && i < SkillNum.size(); ++i) {
+        eng::Label* label = labelOf(SkillAmount[i]);
+        if (!label) continue;
+        const int32_t n = SkillNum[i];
+        const bool known = c && n >= 0 && static_cast<size_t>(n) < amountText.size();
+        label->text = known ? amount(n, *c, amountText[static_cast<size_t>(n)]) : std::string();
+    }
+}
+
+bool SkillPanel::newestPanel() const {
+    const eng::GameObject* root = transform().parent().get();
+    const eng::GameObject* canvas = root ? root->transform().parent().get() : nullptr;
+    if (!canvas) return true;
+    const auto& siblings = canvas->transform().children();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        const eng::GameObject* g = it->get();
+        if (!g) continue;
+        if (g == root) return true;
+        if (!g->getComponentsInChildren<SkillPanel>().empty()) return false; // a later panel is open
+    }
+    return true;
+}
+
+void SkillPanel::onFrame() {
+    const eng::Input& in = world().input();
+    const auto pressed = [&](const std::vector<std::string>& keys, size_t i) {
+        return i < keys.size() && !keys[i].empty() && in.keyPressedThisFrame(keys[i]);
+    };
+    for (size_t i = 0; i < kCards; ++i) {
+        if (!pressed(pickKeys, i) && !pressed(pickButtons, i)) continue;
+        if (!newestPanel()) return; // the keys belong to the panel on top
+        if (SkillRandom* card = cardAt(SkillObject, i)) card->ButtonPressed(); // as a press on the card
+        return;
+    }
 }
 
 // Card 0 takes its first draw; cards 1 and 2 draw again until they differ from the cards before.
@@ -127,7 +237,7 @@ void SkillPanel::SkillEffect(int32_t numSkill) {
     eng::World& w = world();
     if (auto* sound = w.findComponent<eng::AudioSource>("s_select2")) sound->Play();
     if (eng::GameObject* ship = Character.get())
-        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill);
+        if (auto* c = ship->getComponent<Controll>()) applySkill(*c, numSkill, bulletSpeedCeiling);
     // The panel's root goes with the panel and its cards, whether or not the ship is still afloat.
     const eng::ObjectRef root = transform().parent();
     w.destroy(root ? root : objectRef());

@@ -12,6 +12,8 @@ inline constexpr int32_t kSkillCount = 9;
 
 // The level-up panel: on creation it deals three different skills onto its three cards; a press on
 // a card applies that skill to the player's ship and closes the panel (its root object goes).
+class Controll;
+
 class SkillPanel final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SkillPanel";
@@ -21,8 +23,19 @@ public:
     std::vector<std::string> skillText;      // captions by skill number; entries 0..8 rewritten on creation
     std::vector<eng::ObjectRef> SkillObject; // the three cards, in card order
     std::vector<int32_t> SkillNum;           // the skill drawn for each card
+    std::vector<eng::ObjectRef> SkillAmount; // each card's amount label, in card order
+    // Amount captions by skill number, fmt patterns over {before}, {after}, {change} (after - before)
+    // and {percent} (the change in per cent of before): "reload {percent:+.0f}%".
+    std::vector<std::string> amountText;
+    std::vector<std::string> pickKeys;       // the key that picks each card, in card order ("1")
+    std::vector<std::string> pickButtons;    // the gamepad button that picks each card ("pad_x")
+    float bulletSpeedCeiling = 3.f;          // projectile speed factor the bullet-speed skill stops at
 
     void onCreate() override;
+    void onFrame() override; // a pick key chooses its card on the newest open panel
+
+    // What skill `numSkill` would do to the ship now, by `pattern`; "" when the pattern does not fit.
+    std::string amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const;
 
     void SkillEffect(int32_t numSkill); // applies one skill to the player's ship and closes the panel
 
@@ -33,6 +46,8 @@ private:
     eng::ObjectRef Character; // the player's ship, taken on creation
 
     void deal();
+    void showAmounts() const;
+    bool newestPanel() const; // no panel opened after this one is still open
 };
 
 } // namespace game

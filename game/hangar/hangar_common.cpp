@@ -20,6 +20,18 @@ int32_t countOf(size_t size) {
     return static_cast<int32_t>(std::min<size_t>(size, static_cast<size_t>(std::numeric_limits<int32_t>::max())));
 }
 
+profile::Catalogue catalogue(eng::World& world) {
+    profile::Catalogue c;
+    const GameManager* gm = gameManager(world);
+    if (!gm) {
+        world.log().line("hangar: no GameManager with the catalogues; the profile knows one hull and one captain");
+        return c;
+    }
+    c.hulls = std::max(countOf(gm->skinShip.size()), 1);
+    c.captains = std::max(countOf(gm->skinCapitan.size()), 1);
+    return c;
+}
+
 int32_t checkedItem(eng::World& world, int32_t num, int32_t count, std::string_view source) {
     if (num >= 0 && num < count) return num;
     world.log().line("hangar: " + std::string(source) + " = " + std::to_string(num) + " is not one of the " +

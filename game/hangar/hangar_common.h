@@ -5,6 +5,7 @@
 #include "engine/core/field_access.h"
 #include "engine/core/template_library.h"
 #include "engine/core/world.h"
+#include "game/profile/profile.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,9 @@ MenuManager* menuManager(eng::World& world);
 
 // Number of entries of a catalogue, as the 32-bit count the profile's numbers are compared with.
 int32_t countOf(size_t size);
+// The sizes of the hull and captain catalogues on "GameManager" (at least one of each; logged when
+// there is no GameManager).
+profile::Catalogue catalogue(eng::World& world);
 
 // `num` when it names one of `count` catalogue entries; otherwise 0 with a log line naming `source`
 // (the key it came from). The profile is never rewritten here: an edited key stays for the player

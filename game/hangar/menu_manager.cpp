@@ -165,12 +165,15 @@ void MenuManager::onCreate() {
     uaC1 = w.find("upgradeArrowC1");
     minShipPrice = kNoPrice;
     minCapitanPrice = kNoPrice;
+    // No price is known yet, so no arrow says "you can afford it" until the grid has reported.
+    for (const eng::ObjectRef& arrow : {uaS1, uaS2, uaC1, uaC2}) setActive(arrow, false);
     profile::resetDebugFlags(w.store());
-    const size_t rows = static_cast<size_t>(profile::kHullCount) * profile::kStatNames.size();
+    const profile::Catalogue catalogue = hangar::catalogue(w);
+    const size_t rows = static_cast<size_t>(catalogue.hulls) * profile::kStatNames.size();
     if (startingUpgrades.size() != rows)
         w.log().line(fmt::format("hangar: startingUpgrades holds {} entries, not {} (six per hull); the rest start at 0",
                                  startingUpgrades.size(), rows));
-    profile::firstStartInit(w.store(), w.random(), startingUpgrades);
+    profile::firstStartInit(w.store(), w.random(), catalogue, startingUpgrades);
 }
 
 void MenuManager::onFirstFrame() {
@@ -191,6 +194,10 @@ void MenuManager::onFirstFrame() {
 void MenuManager::onFrame() {
     timerPrice += world().time().frame;
     if (timerPrice <= 0.5f) return;
+    showAffordArrows();
+}
+
+void MenuManager::showAffordArrows() {
     const int32_t gold = world().store().getInt(profile::keys::kGold);
     const bool ships = gold >= minShipPrice;
     setActive(uaS1, ships);
@@ -221,6 +228,7 @@ void MenuManager::AnactiveAll() {
 
 void MenuManager::ButtonMenu(const std::string& bName) {
     hangar::playClick(world());
+    closeUpgradeWindow(); // BACK and every panel change leave no window over a screen it does not belong to
     if (bName == "Menu") {
         AnactiveAll();
         setActive(MainScene, true);
@@ -314,6 +322,8 @@ void MenuManager::RespShip(int32_t ship) {
         w.log().line("hangar: no hull " + std::to_string(ship) + " in the catalogue to show");
         return;
     }
+    // An open upgrade window buys for the hull it was opened on: it closes when another is shown.
+    closeUpgradeWindow();
     destroyChildren(w, ShipResp);
     if (!ShipResp) return;
     modelShip = w.instantiate(gm->skinShip[static_cast<size_t>(ship)], ShipResp);
@@ -332,6 +342,15 @@ void MenuManager::RespShip(int32_t ship) {
             if (eng::GameObject* g = c.get(); g && !cannonModelShown(w, g->name(), n)) w.destroy(c);
 
     RespCapitan(hangar::chosenCaptain(w));
+}
+
+void MenuManager::closeUpgradeWindow() const {
+    eng::World& w = world();
+    // A stat button opens a window at each press, so more than one may be open.
+    for (eng::ObjectRef window = w.find("UpgradeWindow"); window; window = w.find("UpgradeWindow")) {
+        window->setName("UpgradeWindow (closed)"); // destroyed at the end of the frame: not found again
+        w.destroy(window);
+    }
 }
 
 void MenuManager::RespCapitan(int32_t cap) {

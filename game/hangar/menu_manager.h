@@ -73,6 +73,8 @@ private:
     void moveCamera(float x, float y, float z) const;
     void applySoundState(bool tintAlways);      // volume and sound-button tint from "Sounds"
     void tintGrid(eng::ObjectRef grid, const std::string& chosenName) const;
+    void closeUpgradeWindow() const;            // every open upgrade window, gone
+    void showAffordArrows();                    // the shop hint arrows by the gold and the cheapest price
 
     eng::ObjectRef ShipResp;      // hull stand "ShipResp"
     eng::ObjectRef CapitanResp;   // captain stand "CapitanResp"

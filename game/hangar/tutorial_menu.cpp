@@ -52,9 +52,15 @@ void TutorialMenu::onFirstFrame() {
 
 void TutorialMenu::onFrame() {
     // Both checks run in the same frame, so step 2's clock starts in the frame the panel opened.
+    const MenuManager* mm = MM.get();
     if (step == 1) {
-        const MenuManager* mm = MM.get();
         if (mm && mm->curMode == "Ships") enterStepTwo();
+    } else if (step == 2 && mm) {
+        // The upgrade hint points into the hull panel: after BACK it would point at nothing on the
+        // main screen, so the hull-panel hint shows again until the panel is back.
+        const bool inPanel = mm->curMode == "Ships";
+        setActive(step2, inPanel);
+        setActive(step1, !inPanel);
     }
     if (step == 2) {
         timer += world().time().frame;
@@ -63,11 +69,22 @@ void TutorialMenu::onFrame() {
 }
 
 void TutorialMenu::startTutorial() {
+    eng::World& w = world();
     setActive(step1, true);
-    // Granted on every visit that starts the tutorial, so a player who quits half-way gets it again.
-    if (MenuManager* mm = MM.get()) mm->SetGold(kGrant);
-    reportTutorialStep(world(), tutorial_step::kStartUpgrade);
+    // The grant and the tutorial's end are saved together, once per profile: whatever the player
+    // does next (BATTLE! at once, the gold spent on a captain, the game closed), no later visit
+    // replays the grant, and the reward screen stops sending the player back to the hangar.
+    // This visit still shows the steps, and opening an upgrade window still reports completion.
+    {
+        eng::KeyValueStore::Transaction tx = w.store().transaction();
+        if (MenuManager* mm = MM.get()) mm->SetGold(kGrant);
+        w.store().setInt(profile::keys::kTutorMenu, 1);
+        w.store().setInt(profile::keys::kStartCounts, kNextScene);
+        if (!tx.commit()) w.log().line("hangar tutorial: the grant could not be saved");
+    }
+    reportTutorialStep(w, tutorial_step::kStartUpgrade);
 }
+
 
 void TutorialMenu::enterStepTwo() {
     step = 2;
@@ -78,13 +95,7 @@ void TutorialMenu::enterStepTwo() {
 
 void TutorialMenu::complete() {
     eng::World& w = world();
-    {
-        // Both keys or neither: a half-written completion would replay the grant or skip scene "2".
-        eng::KeyValueStore::Transaction tx = w.store().transaction();
-        w.store().setInt(profile::keys::kTutorMenu, 1);
-        w.store().setInt(profile::keys::kStartCounts, kNextScene);
-        tx.commit();
-    }
+    // The keys were written when the tutorial started; BATTLE! may have advanced "StartCounts" since.
     // The object is only marked here; this call still runs to its end.
     w.destroy(objectRef());
     reportTutorialStep(w, tutorial_step::kItemUpgraded);

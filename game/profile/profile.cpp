@@ -35,7 +35,8 @@ void resetDebugFlags(eng::KeyValueStore& store) {
     for (const std::string_view flag : keys::kDebugFlags) store.setInt(flag, 0);
 }
 
-bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const std::vector<int32_t>& startingUpgrades) {
+bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const Catalogue& catalogue,
+                    const std::vector<int32_t>& startingUpgrades) {
     // One transaction for the whole profile: "firstStart12" = 1 is what stops this from ever running
     // again, so if a crash could land it without the rest, the player would be left with no hull to
     // sail and no way to get the starting one back. Reading the flag inside the transaction also keeps
@@ -49,10 +50,13 @@ bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const std::v
     const int32_t nickname = random.range(kNicknameMin, kNicknameEnd);
     store.setString(keys::kNickname, "Player" + std::to_string(nickname));
     store.setInt(keys::kAuto, 0);
-    for (int hull = 0; hull < kHullCount; ++hull) store.setInt(shipKey(hull), hull == 0 ? 1 : 0);
-    for (int captain = 0; captain < kCaptainCount; ++captain) store.setInt(capitanKey(captain), captain == 0 ? 1 : 0);
+    // Hull 0 and captain 0 are owned whatever the catalogue says: a player always has a ship to sail.
+    const int hulls = std::max(catalogue.hulls, 1);
+    const int captains = std::max(catalogue.captains, 1);
+    for (int hull = 0; hull < hulls; ++hull) store.setInt(shipKey(hull), hull == 0 ? 1 : 0);
+    for (int captain = 0; captain < captains; ++captain) store.setInt(capitanKey(captain), captain == 0 ? 1 : 0);
     store.setInt(keys::kGold, 0);
-    for (int hull = 0; hull < kHullCount; ++hull)
+    for (int hull = 0; hull < hulls; ++hull)
         for (size_t stat = 0; stat < kStatNames.size(); ++stat)
             store.setInt(upgradeKey(hull, kStatNames[stat]), startingUpgrade(startingUpgrades, hull, stat));
     // A failed write dooms the transaction, so commit() alone tells whether the profile was saved.

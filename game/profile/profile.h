@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,12 @@
 // them. Key spellings are part of the save format: changing one orphans every existing player's value.
 namespace game::profile {
 
-inline constexpr int kHullCount = 6;     // hulls 0..5
-inline constexpr int kCaptainCount = 11; // captains 0..10
+// How many hulls and captains the game offers: the hangar's catalogues in content (GameManager.skinShip
+// and .skinCapitan), so a new hull or captain needs no change here.
+struct Catalogue {
+    int32_t hulls = 1;    // hulls 0..hulls-1
+    int32_t captains = 1; // captains 0..captains-1
+};
 inline constexpr std::array<std::string_view, 6> kStatNames = {"maxHp", "damage", "speed", "cannons", "cnippel", "backMine"};
 
 std::string shipKey(int hull);                           // "Ship" + decimal hull, e.g. "Ship3" (1 = owned)
@@ -26,8 +31,9 @@ void resetDebugFlags(eng::KeyValueStore& store);
 // writes the starting profile (one owned hull and captain, no gold, a random "Player<n>" nickname with n
 // in [32341, 99898), the starting upgrades) and returns true once it is saved; false if the store
 // refused it (already logged), in which case nothing was written and the next launch tries again.
-// `startingUpgrades` holds one row per hull, columns in kStatNames order (the hangar's
-// MenuManager.startingUpgrades); a missing or negative entry starts at 0.
-bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const std::vector<int32_t>& startingUpgrades);
+// `catalogue` says how many ownership keys to write; `startingUpgrades` holds one row per hull, columns
+// in kStatNames order (the hangar's MenuManager.startingUpgrades); a missing or negative entry starts at 0.
+bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const Catalogue& catalogue,
+                    const std::vector<int32_t>& startingUpgrades);
 
 } // namespace game::profile

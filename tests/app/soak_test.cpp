@@ -43,8 +43,9 @@ constexpr int kSoakBattles = 12;
 constexpr bool kSanitized = false;
 #endif
 // A run that buys, upgrades and meets "NOT ENOUGH MONEY" within its first three battles (the
-// optimised and the sanitizer builds play the same run).
-constexpr const char* kSoakSeed = "1";
+// optimised and the sanitizer builds play the same run). The hangar tutorial's grant is paid once, so
+// few seeds buy a hull or captain that early: this one does.
+constexpr const char* kSoakSeed = "12";
 
 using test_support::TempDir;
 
@@ -231,8 +232,8 @@ TEST(ProfileInvariantsRules, EachBrokenRuleIsNamed) {
 
 TEST(ProfileInvariantsRules, TheLimitsComeFromTheContent) {
     const app::ProfileLimits limits = contentLimits();
-    EXPECT_EQ(limits.hulls, game::profile::kHullCount);
-    EXPECT_EQ(limits.captains, game::profile::kCaptainCount);
+    EXPECT_EQ(limits.hulls, 6);
+    EXPECT_EQ(limits.captains, 11);
     ASSERT_EQ(limits.stats.size(), game::profile::kStatNames.size());
     for (const app::ProfileLimits::Stat& s : limits.stats) {
         EXPECT_GT(s.step, 0) << s.name;

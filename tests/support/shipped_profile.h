@@ -18,9 +18,20 @@ inline std::vector<int32_t> shippedStartingUpgrades() {
     return limits.startingUpgrades;
 }
 
+// The hull and captain catalogues of the shipped hangar ({1, 1} if the content cannot be read).
+inline game::profile::Catalogue shippedCatalogue() {
+    app::ProfileLimits limits;
+    std::string error;
+    game::profile::Catalogue c;
+    if (!app::readProfileLimits(BROADSIDE_CONTENT, &limits, &error)) return c;
+    c.hulls = limits.hulls;
+    c.captains = limits.captains;
+    return c;
+}
+
 // The first start exactly as the shipped hangar runs it.
 inline bool shippedFirstStart(eng::KeyValueStore& store, eng::Random& random) {
-    return game::profile::firstStartInit(store, random, shippedStartingUpgrades());
+    return game::profile::firstStartInit(store, random, shippedCatalogue(), shippedStartingUpgrades());
 }
 
 } // namespace test_support

@@ -154,7 +154,8 @@ TEST(CoreLog, NumberedLinesReadTheSameWhetherWrittenOutAtOnceOrOnRead) {
         log->line("plain");
     }
     const char* want[] = {"!!4  (0.00, 1234.57, -0.00)", "five (1.00, 2.00, 3.00, 4.00)", "plain"};
-    EXPECT_TRUE(ring.contains("1234.57")) << "written out when searched";
+    EXPECT_TRUE(ring.contains("4.00)")) << "a kept line's numbers are written out when searched";
+    EXPECT_FALSE(ring.contains("1234.57")) << "a line pushed out of the ring is gone";
     EXPECT_THAT(ring.last(2), ElementsAre(want[1], want[2]));
     EXPECT_THAT(copied.last(3), ElementsAre(want[0], want[1], want[2]));
     EXPECT_THAT(copied.last(4).front(), ::testing::StartsWith("Bot way:2  (1.00, -2.50)"));

@@ -33,6 +33,14 @@ TEST(GamepadState, AAndStartPressTheirKeysOnPressOnly) {
     EXPECT_EQ(g.button(1, Button::Other, true), "");
 }
 
+TEST(GamepadState, FaceButtonsPressTheCardKeys) {
+    GamepadState g;
+    EXPECT_EQ(g.button(1, Button::X, true), "pad_x");
+    EXPECT_EQ(g.button(1, Button::Y, true), "pad_y");
+    EXPECT_EQ(g.button(1, Button::B, true), "pad_b");
+    EXPECT_EQ(g.button(1, Button::B, false), "");
+}
+
 TEST(GamepadState, RightTriggerFiresOncePerPull) {
     GamepadState g;
     EXPECT_EQ(g.axis(2, Axis::RightTrigger, 10000), "") << "a light touch";

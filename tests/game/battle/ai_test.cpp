@@ -3,6 +3,7 @@
 #include "engine/core/field_access.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
+#include "game/art/meshes.h"
 #include "engine/store/key_value_store.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
@@ -417,6 +418,61 @@ TEST_F(AiTest, ABotSailsThroughANarrowChannel) {
         }
         EXPECT_LT(stay.longest, 3.f);
         EXPECT_GT(farthest, 62.f); // out of the far end
+    }
+}
+
+// The AI steers once a frame; its turn follows frame time, so a faster screen does not turn it faster.
+TEST_F(AiTest, TurnsTheSameAngleInTwoSecondsAtThirtySixtyAndOneHundredFortyFourFrames) {
+    const float rates[] = {30.f, 60.f, 144.f};
+    std::vector<float> turned;
+    for (const float fps : rates) {
+        SCOPED_TRACE(fps);
+        load("arena");
+        // Heading north with waypoint A straight off the starboard beam, far from the player's ship.
+        eng::ObjectRef bot = spawnBot("ai_sailor", {0.f, 0.f, 60.f}, 0.f);
+        bot->transform().setPosition({0.f, 0.f, 60.f});
+        bot->transform().setEulerAngles({0.f, 0.f, 0.f});
+        aiOf(bot)->Target = world_->find("WaypointA");
+        run(2.f, 1.f / fps);
+        EXPECT_TRUE(aiOf(bot)->Target == world_->find("WaypointA")) << "kept its waypoint";
+        turned.push_back(bot->transform().eulerAngles().y);
+    }
+    EXPECT_GT(turned[1], 20.f) << "the bot turned at all";
+    EXPECT_LT(turned[1], 85.f) << "still turning after 2 s, so the rates can differ";
+    for (const float t : turned) EXPECT_NEAR(t, turned[1], 0.05f * turned[1]);
+}
+
+// Bots circle a waypoint they cannot reach: every waypoint of the shipped levels (and of the
+// tutorial) lies in open water, at least the longest hull's length clear of every island.
+TEST(ShippedWaypoints, EveryWaypointLiesAShipsLengthClearOfEveryIsland) {
+    const float shipLength = game::art::hullLength(5); // the longest hull, world units
+    for (const char* scene : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(testing::Message() << "scene " << scene);
+        test_support::FixtureWorld fixture(test_support::onShippedContent());
+        eng::World& world = fixture.world();
+        std::string error;
+        ASSERT_TRUE(world.loadSceneNow(scene, &error)) << error;
+        struct Island {
+            glm::vec2 centre; // world x, z
+            float radius;     // world units
+        };
+        std::vector<Island> islands;
+        world.forEachObject([&](eng::GameObject& o) {
+            if (const auto* c = o.getComponent<eng::CylinderCollider>()) {
+                const glm::vec3 scale = o.transform().lossyScale();
+                const glm::vec3 at = o.transform().position() + c->center;
+                islands.push_back({{at.x, at.z}, c->radius * std::max(std::fabs(scale.x), std::fabs(scale.z))});
+            }
+        });
+        ASSERT_FALSE(islands.empty());
+        const std::vector<eng::ObjectRef> waypoints = world.findAllWithTag("Pivot");
+        ASSERT_GE(waypoints.size(), 6u);
+        for (const eng::ObjectRef& w : waypoints) {
+            const glm::vec3 p = w->transform().position();
+            for (const Island& i : islands)
+                EXPECT_GE(glm::distance(glm::vec2(p.x, p.z), i.centre) - i.radius, shipLength)
+                    << w->name() << " at " << p.x << "," << p.z;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // ship "Hawk" (stats set per test before its first frame; its own controller switched off), a
 // target, an island and a plain floating buoy.
 #include "engine/audio/audio_source.h"
+#include "engine/core/field_access.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -204,6 +205,34 @@ TEST_F(CannonsTest, VolleyDuringASalvoRestartsIt) {
     rack().Fire(); // two shots of the first salvo were still pending
     runFor(3.f);
     EXPECT_EQ(shotsFrom("1"), 4u);
+}
+
+// The ship orders volleys as fast as its reload allows; a salvo of three outlasts the shortest
+// reload, so each new order waits for the salvo in flight and every volley fires all its shots.
+TEST_F(CannonsTest, TripleShotAtTheShortestReloadFiresEveryShotOfEveryVolley) {
+    start(kOneBroadside);
+    stats().numberShots = 3;
+    stats().attackDelay = 1.f; // the floor of the reload skill
+    aimAtTarget();
+    const auto sinceVolley = [&] {
+        return eng::readField(stats(), *stats().type()->field("atkDelayTemp")).get<float>();
+    };
+    // The fixture's controller is switched off, so the test runs its reload clock.
+    const auto setSinceVolley = [&](float seconds) {
+        std::string error;
+        ASSERT_TRUE(eng::writeField(stats(), *stats().type()->field("atkDelayTemp"), seconds, nullptr, &error)) << error;
+    };
+    int volleys = 0;
+    for (int k = 0; k < static_cast<int>(30.f / kDt); ++k) {
+        const float before = sinceVolley();
+        stats().DoFire(); // what AutoAttack does every frame
+        if (sinceVolley() < before) ++volleys;
+        setSinceVolley(sinceVolley() + kDt);
+        step();
+    }
+    runFor(2.f); // the last salvo ends
+    EXPECT_GE(volleys, 18) << "a volley at least every salvo's length (at most 1.5 s)";
+    EXPECT_EQ(shotsFrom("1"), static_cast<size_t>(3 * volleys));
 }
 
 // ---- aiming and arcs

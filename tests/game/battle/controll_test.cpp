@@ -485,6 +485,7 @@ TEST(ControllFire, AVolleyNeedsMoreThanTheReloadDelay) {
     auto since = [c] { return Sea::field(*c, "atkDelayTemp").get<float>(); };
     c->DoFire();
     EXPECT_FLOAT_EQ(since(), 0.f) << "the first volley is never held back";
+    sea.frames(30); // its salvo has gone off: the next volley waits for nothing but the reload
     Sea::setField(*c, "atkDelayTemp", 2.f); // attackDelay 2: equal is not enough
     c->DoFire();
     EXPECT_FLOAT_EQ(since(), 2.f);

@@ -263,6 +263,12 @@ TEST(NicknameList, HasTheNamedShape) {
             }
     }
     EXPECT_EQ(players, 25);
+    // A new profile is named "Player32341" to "Player99897": no listed handle may fall in that range.
+    for (const std::string& n : names)
+        if (isPlayerHandle(n)) {
+            const int number = std::stoi(n.substr(6));
+            EXPECT_TRUE(number < 32341 || number > 99897) << n;
+        }
     EXPECT_EQ(leadingSpace, 1);
     EXPECT_GE(innerSpace, 3);
     EXPECT_GE(nonAscii, 3);
@@ -308,6 +314,20 @@ TEST_F(InfoBarTest, RandomNicknameIsAPlayerHandleOneTimeInFive) {
     EXPECT_TRUE(seen.count(" Shadow")); // taken exactly as split, the leading space kept
     EXPECT_TRUE(seen.count("Kraken"));
     EXPECT_TRUE(seen.count("Rampage")); // the last entry is reachable too
+}
+
+TEST_F(InfoBarTest, ABotIsNeverNamedLikeThePlayersShip) {
+    eng::ObjectRef ship = spawn("bar_ship", {});
+    InfoBar* bar = barOf(ship);
+    ASSERT_NE(bar, nullptr);
+    // A listed name, a name as the player may type it, and nothing at all.
+    for (const std::string taken : {"Kraken", " Shadow", "Rampage", ""}) {
+        for (int i = 0; i < 3000; ++i) ASSERT_NE(bar->RandomNicknameOtherThan(taken), taken);
+    }
+    // The plain draw does meet the listed name, so the loop above could have failed.
+    bool met = false;
+    for (int i = 0; i < 3000 && !met; ++i) met = bar->RandomNickname() == "Kraken";
+    EXPECT_TRUE(met);
 }
 
 } // namespace

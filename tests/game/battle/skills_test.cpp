@@ -12,8 +12,10 @@
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -259,6 +261,31 @@ TEST_F(SkillsTest, RangeSkillUpdatesTheRingAndTheCameraAtOnce) {
     panelOf(root)->SkillEffect(5);
     EXPECT_FLOAT_EQ(ship().attackRange, 27.f);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 32.f);
+}
+
+// The shipped ceiling leaves room for the bullet-speed skill on a fresh ship: the starting hull
+// (template 2.4 + speed 3 / 10) and the same hull with 4 hangar speed upgrades both gain from two picks.
+TEST_F(SkillsTest, BulletSpeedSkillMattersForAFreshShipAndNeverLowersTheSpeed) {
+    std::ifstream file(std::string(BROADSIDE_CONTENT) + "/templates/SkillPanel.json");
+    const nlohmann::json panel = nlohmann::json::parse(file, nullptr, true, true);
+    float ceiling = 0.f;
+    for (const auto& c : panel["children"][0]["components"])
+        if (c["type"] == "SkillPanel") ceiling = c["bulletSpeedCeiling"].get<float>();
+    ASSERT_GT(ceiling, 0.f);
+    for (const float hangarSpeed : {0.f, 4.f}) {
+        SCOPED_TRACE(hangarSpeed);
+        ship().bulletSpeed = 2.4f + (3.f + hangarSpeed) / 10.f;
+        for (int pick = 0; pick < 2; ++pick) {
+            const float before = ship().bulletSpeed;
+            SkillPanel* p = panelOf(open());
+            p->bulletSpeedCeiling = ceiling;
+            p->SkillEffect(3);
+            EXPECT_GT(ship().bulletSpeed, before + 0.29f) << "pick " << pick;
+        }
+    }
+    ship().bulletSpeed = ceiling + 1.f; // above the ceiling already: stays
+    panelOf(open())->SkillEffect(3);
+    EXPECT_FLOAT_EQ(ship().bulletSpeed, ceiling + 1.f);
 }
 
 TEST_F(SkillsTest, DamageSkillTwiceMultipliesTwice) {

@@ -105,15 +105,17 @@ TEST(HangarFlow, AFreshPlayerBuysAHullUpgradesItAndSetsSail) {
     EXPECT_GT(ask(c, "wait 0 400").get<int>(), 140) << "the hint card shows for 2.4 seconds first";
     EXPECT_EQ(ask(c, "kv get BigShips"), 1) << "debug flags last into the battles";
 
-    // Back in the hangar the flags are off; the next start is the first battle.
+    // Back in the hangar the flags are off. This visit (scene counter 1) is the hangar tutorial's,
+    // which ends for the profile as it starts, so the next start is the second battle scene.
     ask(c, "load Menu");
     ask(c, "frames 2");
     EXPECT_EQ(ask(c, "kv get BigShips"), 0);
     EXPECT_EQ(ask(c, "kv gets Nickname"), "Anne Bonny of th");
     EXPECT_EQ(ask(c, "kv get CurShips"), 1);
     ask(c, "press b_start");
-    ask(c, "wait 1 400");
-    EXPECT_EQ(ask(c, "kv get StartCounts"), 2);
+    ask(c, "wait 2 400");
+    EXPECT_EQ(ask(c, "kv get StartCounts"), 3);
+    EXPECT_EQ(ask(c, "kv get TutorMenu"), 1);
 }
 
 TEST(HangarFlow, BuyingWithAnalyticsRunningReportsTheUnlock) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ TEST(MenuManagerProfile, AFreshProfileIsInitialisedByTheFirstLoad) {
     EXPECT_EQ(h.at<eng::InputField>("InputField")->text, nick);
     EXPECT_EQ(h.label("t_gold"), "0");
     expectNear(cameraPosition(h), {-1.f, 43.f, -36.f});
+}
+
+TEST(MenuManagerProfile, TheFirstStartWritesOneOwnershipKeyPerCatalogueEntry) {
+    // The fixture hangar offers six hulls and three captains: the profile gets exactly those keys, so a
+    // hull or captain added to the content's catalogue needs no change in code.
+    HangarWorld h;
+    h.openMenu();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : h.store().dump()) keys.push_back(key);
+    const auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+    for (const char* present : {"Ship0", "Ship5", "Ship5backMine", "Capitan0", "Capitan2"}) EXPECT_TRUE(has(present)) << present;
+    for (const char* absent : {"Ship6", "Ship6maxHp", "Capitan3", "Capitan10"}) EXPECT_FALSE(has(absent)) << absent;
 }
 
 TEST(MenuManagerProfile, EveryLoadResetsTheDebugFlagsAndNothingElse) {
@@ -194,11 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Gold, MenuManagerArrows,
                                            ArrowCase{600, true, true}),
                          [](const auto& i) { return test_support::caseName("Gold", i.param.gold); });
 
-TEST(MenuManagerGold, ArrowsKeepTheirSceneStateForHalfASecond) {
+// Until the grid has reported its prices no arrow may say "you can afford it": with no gold saved
+// the arrows are hidden from the first frame on, not flashed for half a second.
+TEST(MenuManagerGold, ArrowsStayHiddenWhileThePricesAreUnknown) {
     HangarWorld h;
     h.openMenu(1);
-    h.run(20); // 0.35 s: still as the scene has them, though no gold is saved
-    EXPECT_TRUE(h.object("upgradeArrowS1")->activeSelf());
+    h.run(20); // 0.35 s: the prices are not known yet
+    EXPECT_FALSE(h.object("upgradeArrowS1")->activeSelf());
     h.run(20);
     EXPECT_FALSE(h.object("upgradeArrowS1")->activeSelf());
 }

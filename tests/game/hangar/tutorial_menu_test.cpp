@@ -117,8 +117,10 @@ TEST_P(HangarTutorialVisit, RunsOnlyInTheVisitAfterTheFirstBattle) {
         EXPECT_TRUE(events().empty());
         break;
     }
-    EXPECT_EQ(store_->getInt("TutorMenu"), c.tutorMenu);
-    EXPECT_EQ(store_->getInt("StartCounts"), c.startCounts);
+    // A tutorial that runs has ended for the profile as it starts (see the grant test below).
+    const bool runs = c.outcome == VisitCase::Runs;
+    EXPECT_EQ(store_->getInt("TutorMenu"), runs ? 1 : c.tutorMenu);
+    EXPECT_EQ(store_->getInt("StartCounts"), runs ? 2 : c.startCounts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HangarTutorialVisit,
@@ -127,12 +129,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, HangarTutorialVisit,
                                            VisitCase{0, 0, VisitCase::Destroyed}, VisitCase{0, 3, VisitCase::Destroyed}),
                          [](const auto& i) { return test_support::caseName("TutorMenu", i.param.tutorMenu, "Starts", i.param.startCounts); });
 
-TEST_F(HangarTutorialTest, AnUnfinishedTutorialGrantsItsGoldAgainNextVisit) {
+// The grant is paid once per profile, and the tutorial has ended for the profile as it starts:
+// whatever the player does next, no later visit pays again or sends the player back to it.
+TEST_F(HangarTutorialTest, TheGrantIsPaidOncePerProfileWhateverThePlayerDoesNext) {
+    // What the player does in the tutorial's visit.
+    for (const char* path : {"closes the game half-way", "presses BATTLE! at once", "spends the grant on a captain"}) {
+        SCOPED_TRACE(path);
+        store_->setInt("Gold", 50);
+        visit(0, 1);
+        EXPECT_EQ(store_->getInt("TutorMenu"), 1) << "ended as it started";
+        if (std::string(path) == "presses BATTLE! at once") menu()->StartGame();
+        if (std::string(path) == "spends the grant on a captain") {
+            store_->setInt("Gold", 0);
+            menu()->ButtonMenu("Ships");
+        }
+        world_->frame(kFrame);
+        const int32_t gold = store_->getInt("Gold");
+        visit(store_->getInt("TutorMenu"), 1); // back in the hangar with the scene counter at 1 again
+        EXPECT_EQ(tutorial(), nullptr) << "the tutorial does not run again";
+        EXPECT_EQ(store_->getInt("Gold"), gold) << "no second grant";
+    }
+}
+
+TEST_F(HangarTutorialTest, TheUpgradeHintShowsOnlyInTheHullPanel) {
     visit(0, 1);
+    menu()->ButtonMenu("Ships");
     world_->frame(kFrame);
-    visit(0, 1); // the game was closed half-way: the keys are unchanged
-    EXPECT_EQ(store_->getInt("Gold"), 650);
-    EXPECT_EQ(events(), (Events{"04_start_tutorial_upgrade", "send", "04_start_tutorial_upgrade", "send"}));
+    ASSERT_EQ(tutorial()->currentStep(), 2);
+    EXPECT_TRUE(shown(step2_));
+    menu()->ButtonMenu("Menu"); // BACK
+    world_->frame(kFrame);
+    EXPECT_FALSE(shown(step2_)) << "no upgrade hint on the main screen";
+    EXPECT_TRUE(shown(step1_)) << "the way back to the hull panel is shown instead";
+    menu()->ButtonMenu("Ships");
+    world_->frame(kFrame);
+    EXPECT_TRUE(shown(step2_));
+    EXPECT_FALSE(shown(step1_));
 }
 
 // ---------------------------------------------------------------------------- the two steps
@@ -171,7 +203,7 @@ TEST_F(HangarTutorialTest, AWindowOpenedAtOnceCountsOnceThreeTenthsHavePassed) {
     world_->frame(kEighth); // step 2 begins: 0.125 s
     world_->frame(kEighth); // 0.25 s
     ASSERT_TRUE(tutorialObject_);
-    EXPECT_EQ(store_->getInt("TutorMenu"), 0);
+    EXPECT_TRUE(shown(step2_)) << "not complete yet";
     EXPECT_EQ(events(), (Events{"05_tap_to_ships_button", "send"}));
 
     world_->frame(kEighth); // 0.375 s, the window still open: done
@@ -193,8 +225,7 @@ TEST_F(HangarTutorialTest, AWindowClosedBeforeThreeTenthsDoesNotCount) {
     for (int i = 0; i < 40; ++i) world_->frame(kEighth);
     ASSERT_TRUE(tutorialObject_);
     EXPECT_EQ(tutorial()->currentStep(), 2);
-    EXPECT_EQ(store_->getInt("TutorMenu"), 0);
-    EXPECT_EQ(store_->getInt("StartCounts"), 1);
+    EXPECT_TRUE(shown(step2_)) << "not complete yet";
 
     world_->createObject("UpgradeWindow"); // a window opened later counts in the next frame
     world_->frame(kEighth);

@@ -236,4 +236,41 @@ TEST(Upgrades, TheFirstStartBonusCountsTowardTheLimit) {
     EXPECT_FALSE(buttonOn(h, "s_maxHp"));
 }
 
+// The window buys for the hull it was opened on: showing another hull, or going BACK, closes it, so
+// no purchase can land on a hull the panel no longer shows.
+TEST(Upgrades, TheWindowClosesWhenTheHullShownChangesAndOnBack) {
+    for (const char* leave : {"another hull", "BACK"}) {
+        SCOPED_TRACE(leave);
+        HangarWorld h;
+        h.openMenu();
+        h.store().setInt("Ship3", 1);
+        openShop(h, 1000);
+        const int32_t damage0 = h.store().getInt("Ship0damage");
+        const int32_t damage3 = h.store().getInt("Ship3damage"); // the first-start bonus
+        ASSERT_TRUE(h.press("Ship0"));
+        ASSERT_TRUE(h.press("s_damage"));
+        ASSERT_NE(window(h), nullptr);
+        if (std::string(leave) == "BACK") manager(h).ButtonMenu("Menu");
+        else ASSERT_TRUE(h.press("Ship3"));
+        h.run(1);
+        EXPECT_EQ(window(h), nullptr);
+        EXPECT_EQ(h.store().getInt("Gold"), 1000);
+        EXPECT_EQ(h.store().getInt("Ship0damage"), damage0);
+        EXPECT_EQ(h.store().getInt("Ship3damage"), damage3);
+    }
+}
+
+// The "you can afford it" arrows wait for the prices: with no gold they never show, not even at load.
+TEST(Upgrades, NoAffordArrowShowsAtLoadWithoutTheGold) {
+    HangarWorld h;
+    h.store().setInt("Gold", 0);
+    std::string error;
+    ASSERT_TRUE(h.world().loadSceneNow("Menu", &error)) << error;
+    for (int i = 0; i < 60; ++i) {
+        h.run(1);
+        for (const char* arrow : {"upgradeArrowS1", "upgradeArrowS2", "upgradeArrowC1", "upgradeArrowC2"})
+            ASSERT_FALSE(h.active(arrow)) << arrow << " at frame " << i;
+    }
+}
+
 } // namespace
