@@ -5,7 +5,9 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <limits>
 
 namespace app {
@@ -20,6 +22,17 @@ constexpr float kWanderChance = 1.f / 240.f; // starts wandering about every 4 s
 constexpr float kCoastChance = 1.f / 600.f;  // lets go of the joystick about every 10 seconds
 constexpr float kFireChance = 1.f / 90.f;    // presses the fire button about every 1.5 seconds
 
+// How a novice plays.
+constexpr float kReactMin = 0.2f;              // shortest reaction delay, seconds
+constexpr float kReactSpread = 0.3f;           // reaction delays reach kReactMin plus this, seconds
+constexpr float kOvershoot = 0.45f;            // share of a course change steered past the new course
+constexpr float kOvershootCap = 1.05f;         // largest overshoot, radians (60 degrees)
+constexpr float kDriftChance = 1.f / 1500.f;   // forgets the zone about every 25 seconds
+constexpr float kDriftMin = 2.f;               // shortest forgetting, seconds
+constexpr float kDriftSpread = 3.f;            // forgetting lasts up to kDriftMin plus this, seconds
+
+float wrapAngle(float a) { return std::remainder(a, 2.f * glm::pi<float>()); }
+
 bool press(eng::World& world, const char* name) {
     eng::GameObject* g = world.find(name).get();
     auto* b = g ? g->getComponent<eng::Button>() : nullptr;
@@ -32,9 +45,11 @@ void Autopilot::drive(eng::World& world) { steer(world, 0.f, true); }
 
 void Autopilot::drive(eng::World& world, std::mt19937& rng) {
     perturb(world, rng);
+    if (style_ == Style::Novice) perturbNovice(rng);
     const float dt = world.time().frame;
     wanderTimer_ -= dt;
     coastTimer_ -= dt;
+    driftTimer_ -= dt;
     steer(world, wanderTimer_ > 0.f ? wander_ : 0.f, coastTimer_ <= 0.f);
 }
 
@@ -53,6 +68,28 @@ void Autopilot::perturb(eng::World& world, std::mt19937& rng) {
     if (u(rng) < kFireChance && press(world, "ButtonFire")) ++firePresses_;
 }
 
+void Autopilot::perturbNovice(std::mt19937& rng) {
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    if (reactTimer_ <= 0.f) reactDelay_ = kReactMin + kReactSpread * u(rng);
+    if (driftTimer_ <= 0.f && u(rng) < kDriftChance) driftTimer_ = kDriftMin + kDriftSpread * u(rng);
+}
+
+float Autopilot::answer(float wanted, float dt) {
+    if (style_ == Style::Expert) return wanted;
+    reactTimer_ -= dt;
+    if (!holding_) {
+        heldHeading_ = wanted;
+        holding_ = true;
+    }
+    if (reactTimer_ > 0.f) return heldHeading_;
+    // It looks again: the stick goes past the new course by a share of the change.
+    reactTimer_ = reactDelay_ > 0.f ? reactDelay_ : kReactMin;
+    const float change = wrapAngle(wanted - heldHeading_);
+    const float past = std::clamp(change * kOvershoot, -kOvershootCap, kOvershootCap);
+    heldHeading_ = wrapAngle(wanted + past);
+    return heldHeading_;
+}
+
 bool Autopilot::steer(eng::World& world, float offsetDegrees, bool hold) {
     eng::Input& in = world.input();
     auto* gm = world.findComponent<game::GameManager>("GameManager");
@@ -61,12 +98,13 @@ bool Autopilot::steer(eng::World& world, float offsetDegrees, bool hold) {
         in.setAxis("Horizontal", 0.f);
         in.setAxis("Vertical", 0.f);
         in.setPointerHeld(false);
+        holding_ = false;
         return false;
     }
     const glm::vec3 p = ship->transform().position();
     glm::vec3 goal{0.f};
     const float r = std::sqrt(p.x * p.x + p.z * p.z);
-    if (r > gm->zoneRadial * kZoneMargin) {
+    if (r > gm->zoneRadial * kZoneMargin && driftTimer_ <= 0.f) {
         goal = glm::vec3(0.f);
     } else {
         float best = std::numeric_limits<float>::max();
@@ -95,6 +133,7 @@ bool Autopilot::steer(eng::World& world, float offsetDegrees, bool hold) {
     }
     float heading = std::atan2(dir.x, dir.z) + glm::radians(offsetDegrees);
     if (biasTimer_ > 0.f) heading += glm::radians(steerBias_);
+    heading = answer(heading, world.time().frame);
     in.setAxis("Horizontal", hold ? std::sin(heading) : 0.f);
     in.setAxis("Vertical", hold ? std::cos(heading) : 0.f);
     in.setPointerHeld(hold);

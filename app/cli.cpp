@@ -89,6 +89,8 @@ int runBroadside(int argc, char** argv) {
     cli.add_option("--simulate", o.simulate,
                    "With --headless: play N battles with an autopilot, one JSON line each, then a summary")
         ->check(CLI::Range(int64_t{1}, int64_t{1'000'000}));
+    cli.add_option("--pilot", o.pilot, "With --simulate: expert (default) or novice plays the ship")
+        ->check(CLI::IsMember({"expert", "novice"}));
     auto* seed = cli.add_option("--seed", o.seed, "Seed of the random numbers (replays exactly)");
     cli.add_option("--profile", o.profile, "Profile database (default: profile.db in your data folder)");
     cli.add_option("--content", o.content, "Content folder (default: found beside the executable)");

@@ -19,6 +19,7 @@ struct Options {
     bool console = false;           // read commands from standard input
     int64_t frames = -1;            // headless: run this many frames, then exit
     int64_t simulate = -1;          // headless: play this many battles with the autopilot, then exit
+    std::string pilot = "expert";   // --simulate: "expert" or "novice" plays the ship
     uint64_t seed = 0;              // 0: seeded from the clock
     bool seedGiven = false;         // --seed was given (0 is then a real seed, not "from the clock")
     std::string profile;            // store path; "" = the user's data folder; ":memory:" for tests

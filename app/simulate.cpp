@@ -284,7 +284,8 @@ private:
                                     {"granted", tally_.granted},
                                     {"fire_presses", pilot_.firePresses()},
                                     {"invariant_checks", invariants_.checks()},
-                                    {"seed", seed_}};
+                                    {"seed", seed_},
+                                    {"pilot", pilot_.style() == Autopilot::Style::Novice ? "novice" : "expert"}};
         for (const auto& [place, count] : tally_.places) s["places"][std::to_string(place)] = count;
         out_ << s.dump() << '\n';
     }
@@ -296,7 +297,8 @@ private:
     ProfileInvariants invariants_; // checked after every battle and hangar visit
     uint64_t seed_ = 0;            // of rng_
     std::mt19937 rng_;             // every choice of the simulated player
-    Autopilot pilot_;              // the ship in battle
+    Autopilot pilot_{session_.options().pilot == "novice" ? Autopilot::Style::Novice
+                                                           : Autopilot::Style::Expert}; // the ship in battle
     SkillPicker picker_;           // the skill cards
     HangarPilot hangar_;           // the hangar between battles
     RunTally tally_;               // what the run counted

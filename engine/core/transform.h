@@ -53,6 +53,21 @@ public:
     // subtree is refused.
     bool setParent(ObjectRef newParent, bool keepWorld = true);
 
+    // Local pose around the last physics step, kept so that drawing can blend between steps (the
+    // game itself only ever reads the stepped values above). Valid once the object lived through a
+    // step end; the world writes them at every step's start and end.
+    struct StepPose {
+        glm::vec3 position{0.f};     // local position, world units
+        glm::quat rotation{1, 0, 0, 0}; // local rotation
+    };
+    const StepPose& poseBeforeStep() const { return beforeStep_; }
+    const StepPose& poseAfterStep() const { return afterStep_; }
+    bool steppedPose() const { return stepped_; }
+    // True while the local position (rotation) is still what the last step left: no frame call has
+    // moved (turned) the object since.
+    bool positionFromStep() const { return stepped_ && localPosition_ == afterStep_.position; }
+    bool rotationFromStep() const { return stepped_ && localRotation_ == afterStep_.rotation; }
+
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
     static float yawOf(glm::quat q);       // toEuler(q).y, the same float, at a third of the cost
@@ -66,6 +81,10 @@ private:
     glm::vec3 localScale_{1.f};
     ObjectRef parent_;                   // empty at top level
     std::vector<ObjectRef> children_;    // in order; destroyed children are removed at once
+    StepPose beforeStep_;                // local pose as the last physics step began
+    StepPose afterStep_;                 // local pose as the last physics step ended
+    bool began_ = false;                 // beforeStep_ was taken in the step now running or last run
+    bool stepped_ = false;               // both poses describe the last step
 };
 
 // The world position of an object that may be absent; origin when it is.

@@ -131,6 +131,9 @@ public:
 
     // ---- the frame
     void frame(float dt);
+    // Share of a physics step already owed but not yet run (the accumulator's remainder), 0 to 1:
+    // drawing blends each object from its pose before the last step toward its pose after it by this.
+    double stepFraction() const;
 
     // ---- services
     Time& time() { return time_; }
@@ -219,6 +222,7 @@ private:
     void runFrames();
     void runDelayedDestroys();
     void runVisibilityPasses();
+    void recordStepPoses(bool beginning); // every object's local pose at a step's start or end
     void sweep();
     void changeScene();
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads

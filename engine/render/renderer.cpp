@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/drawn_pose.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
@@ -26,11 +27,6 @@ constexpr int kSpritePixels = 128;     // pictures are drawn at this size and fi
 constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
 constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
-
-glm::mat4 localMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-           glm::scale(glm::mat4(1.f), t.localScale());
-}
 
 float maxAxisScale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -223,10 +219,13 @@ void Renderer::computeView(World& world, int width, int height) {
     const Camera* c = cam ? cam->getComponent<Camera>() : nullptr;
     view_.camera = c;
     if (!c) return;
-    view_.volume = c->view(view_.aspect);
-    const Transform& t = cam->transform();
-    view_.position = t.position();
-    const glm::quat q = t.rotation();
+    view_.volume = c->view(view_.aspect); // culling keeps the stepped camera: less than a step apart
+    // The camera is drawn where its follow stands between steps, like everything it looks at.
+    const glm::mat4 camMatrix = drawnWorldMatrix(*cam, drawnFraction_);
+    view_.position = glm::vec3(camMatrix[3]);
+    const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(camMatrix[0])),
+                                                                glm::normalize(glm::vec3(camMatrix[1])),
+                                                                glm::normalize(glm::vec3(camMatrix[2])))));
     view_.forward = q * glm::vec3(0, 0, 1);
     const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), view_.position) * glm::mat4_cast(q);
     // Camera space has +z ahead and +x to the right; GL's eye space looks down -z. Flipping z maps one
@@ -279,7 +278,7 @@ void Renderer::gather(World& world) {
 
 void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
     if (!g.activeSelf() || depth > 64) return;
-    const glm::mat4 m = parent * localMatrix(g.transform());
+    const glm::mat4 m = parent * drawnLocalMatrix(g.transform(), drawnFraction_);
     const glm::vec3 centre(m[3]);
     for (const auto& comp : g.components()) {
         Component* c = comp.get();
@@ -823,6 +822,7 @@ void Renderer::draw(World& world, int width, int height) {
     stats_ = Stats{};
     log_ = &world.log();
     const uint64_t frame = world.time().frameCount;
+    drawnFraction_ = static_cast<float>(world.stepFraction());
     computeView(world, width, height);
     computeEnvironment();
     gather(world);

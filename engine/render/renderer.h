@@ -218,6 +218,7 @@ private:
     std::vector<glm::vec4> wakePos_, wakeDir_; // uniforms: x, z, half length, strength / dir x, z, beam
     std::unordered_map<uint64_t, HullTrack> hullTracks_; // by mesh renderer uid
     double lastTime_ = -1.0;                   // world seconds at the last frame
+    float drawnFraction_ = 0.f;                // share of a physics step drawn ahead of the last step, 0 to 1
     uint64_t caretOwner_ = 0;                  // uid of the focused text field whose caret blinks (0: none)
     std::string caretText_;                    // its text when last seen: a change restarts the blink
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus

@@ -64,6 +64,7 @@ void Controll::describe(eng::Describer<Controll>& d) {
     d.field("barrelExp", &Controll::barrelExp);
     d.field("barrelHeal", &Controll::barrelHeal);
     d.field("zoneDamage", &Controll::zoneDamage);
+    d.field("turnFactor", &Controll::turnFactor);
     d.field("zoneTierBeyond", &Controll::zoneTierBeyond);
     d.field("zoneTierDamage", &Controll::zoneTierDamage);
     d.field("allPlayers", &Controll::allPlayers);

@@ -42,6 +42,7 @@ public:
     float barrelExp = 40.f;        // experience for an experience barrel the player takes
     float barrelHeal = 0.25f;      // share of maxHp a hit-point barrel restores
     float zoneDamage = 5.f;        // hit points lost per second outside the danger zone
+    float turnFactor = 0.1f;       // turn fraction per second per point of mobility (the helm's gain)
     std::vector<float> zoneTierBeyond = {85.f, 100.f, 110.f, 120.f}; // zone tiers: world units from the origin
     std::vector<float> zoneTierDamage = {25.f, 25.f, 40.f, 60.f};    // hit points a second more beyond each tier
 

@@ -16,7 +16,6 @@ namespace {
 constexpr float kParkHeight = 9999.f;      // the steering arrow is hidden this far up, world units
 constexpr float kThrottleRise = 2.2f;      // throttle gained per second while the joystick is held
 constexpr float kThrottleDecay = 0.8f;     // throttle lost per second at all times
-constexpr float kTurnFactor = 0.1f;        // turn fraction per second per point of mobility
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
@@ -69,11 +68,12 @@ void Controll::MovePlayer(glm::vec2 move, float seconds) {
     if (std::fabs(move.x) > 1.f) move *= std::fabs(1.f / move.x);
     if (std::fabs(move.y) > 1.f) move *= std::fabs(1.f / move.y);
     const float target = std::atan2(move.x, move.y) * eng::kRadToDeg;
-    // One physics step closes the share `perStep` of the angle; `seconds` of steps leave
+    // The gain `turnFactor` comes with the ship template. One physics step closes the share `perStep`
+    // of the angle; `seconds` of steps leave
     // (1 - perStep)^(seconds / step) of it. A caller once a frame (the AI) thus turns as far in a
     // second at 30, 60 or 144 frames a second as the player's ship does in its 50 steps.
     const float step = world().time().step;
-    const float perStep = clamp01(step * kTurnFactor * mobility);
+    const float perStep = clamp01(step * turnFactor * mobility);
     const float steps = step > 0.f ? std::max(seconds, 0.f) / step : 0.f;
     const float t = perStep >= 1.f ? 1.f : 1.f - std::pow(1.f - perStep, steps);
     const float heading = transform().yaw();
