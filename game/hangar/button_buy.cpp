@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/presentation/tr.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ void ButtonBuy::TryBuy() {
     }
     if (store.getInt("Gold") < Price) {
         hangar::playClick(w);
-        mm->InfoText(hangar::kNoMoney, 0);
+        mm->InfoText(tr(world(), hangar::kNoMoneyKey), 0);
         return;
     }
     hangar::playCoins(w);

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
+#include "game/presentation/tr.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +53,7 @@ void RewardScene::onFirstFrame() {
     const int32_t place = store.getInt("place");
     const bool lost = place >= 2;
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
-    if (lost) setLabel("t_status", "YOU LOSE");
+    if (lost) setLabel("t_status", tr(w, "reward.you_lose"));
     const int32_t gold = award(place);
 
     // Saturating: gold edited up to the limit stays there rather than wrapping negative.
