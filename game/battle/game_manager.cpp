@@ -109,6 +109,7 @@ void GameManager::onFirstFrame() {
     eng::World& w = world();
     levelProgress = w.find("levelProgress");
     textLevel = w.find("textLevel");
+    showLevel(); // the scene's own "LEVEL 0" is English
     Canvas = w.find("Canvas");
     pivotEnemy = w.find("_PivotEnemy");
     levelName = levelNameOf(w.sceneName());
@@ -225,8 +226,7 @@ void GameManager::GetExp(float ex) {
 
     exp = 0.f; // any excess is dropped: at most one level per gain
     level += 1;
-    if (eng::GameObject* t = textLevel.get())
-        if (auto* label = t->getComponent<eng::Label>()) label->text = tr(w, "battle.level_n", level);
+    showLevel();
     if (Canvas && !SkillPanel.empty()) {
         // Built under the canvas, at its position, so the panel finds its interface root on creation.
         const eng::ObjectRef panel = w.instantiate(SkillPanel, Canvas->transform().position(), Canvas);
@@ -236,6 +236,11 @@ void GameManager::GetExp(float ex) {
         }
     }
     setFill(0.f);
+}
+
+void GameManager::showLevel() {
+    if (eng::GameObject* t = textLevel.get())
+        if (auto* label = t->getComponent<eng::Label>()) label->text = tr(world(), "battle.level_n", level);
 }
 
 void GameManager::setFill(float fill) const {

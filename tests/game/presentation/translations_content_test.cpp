@@ -1,6 +1,9 @@
-// The shipped scenes and templates: every caption a player reads carries its five translations, and a
-// scene created for a language shows them (and keeps them past its first frames).
-#include "game/presentation/translate_languages.h"
+// The shipped scenes and templates: every caption a player reads names its entry of the text table,
+// which carries all six languages, and a scene created for a language shows them (and keeps them past
+// its first frames).
+#include "game/presentation/translate_text.h"
+
+#include "engine/core/text_table.h"
 
 #include "engine/core/object_node.h"
 #include "engine/core/template_library.h"
@@ -30,7 +33,7 @@ constexpr int kSettleFrames = 3;     // enough for every behaviour's first frame
 
 struct Language {
     const char* code;  // system language, as the session passes it to the world
-    const char* field; // the translateLanguages field it selects
+    const char* field; // the translateLanguages field it selects, for content that still uses them
 };
 
 const Language kLanguages[] = {{"ru", "rus"}, {"ar", "Oman"}, {"fr", "France"}, {"vi", "Vietnam"}, {"pt", "Brazil"}};
@@ -43,11 +46,11 @@ struct Untranslated {
 };
 
 const Untranslated kUntranslated[] = {
-    {"Canvas/textLevel", "GameManager writes \"LEVEL n\" into it at every level-up"},
-    {"Canvas/ButtonAuto/textAuto", "GameManager writes \"ON\" / \"OFF\" into it at the start of a match"},
-    {"SkillPanel/Panel/Card0/Text", "SkillRandom writes the drawn skill's caption into it"},
-    {"SkillPanel/Panel/Card1/Text", "SkillRandom writes the drawn skill's caption into it"},
-    {"SkillPanel/Panel/Card2/Text", "SkillRandom writes the drawn skill's caption into it"},
+    {"Canvas/textLevel", "GameManager writes battle.level_n into it at the start and at every level-up"},
+    {"Canvas/ButtonAuto/textAuto", "GameManager writes battle.auto_on / auto_off into it at the start of a match"},
+    {"SkillPanel/Panel/Card0/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
+    {"SkillPanel/Panel/Card1/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
+    {"SkillPanel/Panel/Card2/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
     {"Canvas/MainScene/Title", "the game's name, drawn as a logo in every language"},
     {"HouseAd/Poster/Title", "the game's name, drawn as a logo in every language"},
     {"HouseAd/CloseButton/CloseCaption", "the close cross \"X\", a symbol"},
@@ -124,7 +127,7 @@ struct Caption {
     std::string path;                                 // object path inside its file
     const eng::ComponentNode* label = nullptr;        // its interface Label, if any
     const eng::ComponentNode* mesh = nullptr;         // its in-world TextMesh, if any
-    const eng::ComponentNode* translations = nullptr; // its translateLanguages, if any
+    const eng::ComponentNode* translations = nullptr; // its translateText, if any
 
     // The default text of the interface label (true) or of the in-world text (false).
     std::string text(bool interface) const {
@@ -137,7 +140,7 @@ void collect(const eng::ObjectNode& node, const std::string& file, const std::st
              std::vector<Caption>& out) {
     const std::string path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
     Caption c{file + ": " + path, path, componentOf(node, "Label"), componentOf(node, "TextMesh"),
-              componentOf(node, "translateLanguages")};
+              componentOf(node, "translateText")};
     if (c.label || c.mesh) out.push_back(std::move(c));
     for (const eng::ObjectNode& child : node.children) collect(child, file, path, out);
 }
@@ -191,6 +194,25 @@ private:
     std::vector<std::string> errors_; // files that did not compile
 };
 
+// The shipped text table, read as the game reads it.
+const eng::TextTable& shippedTable() {
+    static const eng::TextTable table = [] {
+        eng::TextTable t;
+        std::string error;
+        EXPECT_TRUE(t.loadFile(std::string(BROADSIDE_CONTENT) + "/texts.json", &error)) << error;
+        return t;
+    }();
+    return table;
+}
+
+// The table's own text of `key` in `language` (no English fallback), or "" when it has none.
+std::string ownText(const std::string& key, const std::string& language) {
+    const auto* entry = shippedTable().entry(key);
+    if (!entry) return {};
+    const auto it = entry->find(language);
+    return it == entry->end() ? std::string() : it->second;
+}
+
 class CaptionTranslations : public ::testing::TestWithParam<Language> {};
 
 TEST_P(CaptionTranslations, EveryCaptionWithWordsCarriesIt) {
@@ -204,9 +226,12 @@ TEST_P(CaptionTranslations, EveryCaptionWithWordsCarriesIt) {
         for (const bool interface : {true, false}) {
             const std::string text = c.text(interface);
             if (!hasLetters(text) || untranslated(c.path)) continue;
-            ASSERT_NE(c.translations, nullptr) << c.where << " (\"" << text << "\") has no translateLanguages";
-            EXPECT_FALSE(stringOf(*c.translations, lang.field).empty())
-                << c.where << " (\"" << text << "\") has no " << lang.field << " text";
+            ASSERT_NE(c.translations, nullptr) << c.where << " (\"" << text << "\") has no translateText";
+            const std::string key = stringOf(*c.translations, "key");
+            EXPECT_FALSE(ownText(key, lang.code).empty())
+                << c.where << " (\"" << text << "\"): the text table has no " << lang.code << " text for '" << key << "'";
+            EXPECT_EQ(shown(ownText(key, "en")), shown(text))
+                << c.where << ": the scene's default text is not the table's English of '" << key << "'";
             const eng::Json* canvass = valueOf(*c.translations, "canvass");
             EXPECT_TRUE(canvass && canvass->is_boolean() && canvass->get<bool>() == interface)
                 << c.where << ": canvass must be " << (interface ? "true for its interface Label" : "false for its in-world text");
@@ -308,14 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"en", "BATTLE!", "CAPTAINS", "KILLS"}, MenuCase{"de", "BATTLE!", "CAPTAINS", "KILLS"}),
     [](const ::testing::TestParamInfo<MenuCase>& i) { return std::string(i.param.language); });
 
-// The text a translated object must show for `lang`, or null when the object does not carry one.
-const std::string* translationFor(const game::translateLanguages& t, const Language& lang) {
-    const std::string field = lang.field;
-    if (field == "rus") return &t.rus;
-    if (field == "Oman") return &t.Oman;
-    if (field == "France") return &t.France;
-    if (field == "Vietnam") return &t.Vietnam;
-    return &t.Brazil;
+// The text a translated object must show for `lang`.
+std::string translationFor(const game::translateText& t, const Language& lang) {
+    const std::string* text = shippedTable().find(t.key, lang.code);
+    return text ? *text : "<no text '" + t.key + "' in the table>";
 }
 
 std::string textOn(const eng::GameObject& g, bool interface) {
@@ -347,9 +368,9 @@ TEST_P(SceneLanguage, TranslatedCaptionsSurviveTheFirstFrames) {
         for (const eng::ObjectRef& ref : w.world().allObjectsIncludingInactive()) {
             const eng::GameObject* g = ref.get();
             if (!g || !g->activeInHierarchy()) continue; // hidden objects are created when shown
-            const auto* t = g->getComponent<game::translateLanguages>();
+            const auto* t = g->getComponent<game::translateText>();
             if (!t) continue;
-            expected.push_back(Shown{ref, t->canvass, shown(*translationFor(*t, lang))});
+            expected.push_back(Shown{ref, t->canvass, shown(translationFor(*t, lang))});
             EXPECT_EQ(textOn(*g, t->canvass), expected.back().text) << scene << ": " << g->name() << " on creation";
         }
         w.frames(kSettleFrames);
@@ -375,9 +396,9 @@ TEST_P(SceneLanguage, HintCardShowsItsTipTranslated) {
     for (const eng::ObjectRef& tip : card->transform().children()) {
         const eng::GameObject* g = tip.get();
         if (!g || g->name().rfind("Tip", 0) != 0 || !g->activeInHierarchy()) continue;
-        const auto* t = g->getComponent<game::translateLanguages>();
+        const auto* t = g->getComponent<game::translateText>();
         ASSERT_NE(t, nullptr) << g->name();
-        EXPECT_EQ(textOn(*g, true), shown(*translationFor(*t, lang))) << g->name();
+        EXPECT_EQ(textOn(*g, true), shown(translationFor(*t, lang))) << g->name();
         ++shownTips;
     }
     EXPECT_EQ(shownTips, 1);
