@@ -28,3 +28,16 @@ for scene in firstScene Menu 0 1 2 3 Reward; do
     fi
     echo "$out/$scene.png"
 done
+# The translated screens: the hangar, a battle (its HUD) and the result screen in Russian and Arabic.
+for lang in ru ar; do
+    for scene in Menu 1 Reward; do
+        args=(--profile :memory: --seed 7 --lang "$lang" --scene "$scene" --screenshot "$out/$scene-$lang.png"
+              --frames "${frames[$scene]}")
+        if command -v xvfb-run >/dev/null; then
+            xvfb-run -a -s "-screen 0 1280x720x24" "$exe" "${args[@]}"
+        else
+            SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+        fi
+        echo "$out/$scene-$lang.png"
+    done
+done

@@ -40,7 +40,9 @@ TEST_P(LocaleName, TheFlagAndTheEnvironmentAgree) {
     auto session = test_support::headlessGame(1, o);
     ASSERT_TRUE(session);
     const std::string fromFlag = session->world().language();
-    if (*c.given) EXPECT_EQ(fromEnvironment, c.language); // an empty LANG is "not set": the next source
+    if (*c.given) { // an empty LANG is "not set": the next source decides
+        EXPECT_EQ(fromEnvironment, c.language);
+    }
     EXPECT_EQ(fromFlag, c.language);
 }
 
