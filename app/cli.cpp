@@ -2,11 +2,18 @@
 
 #include "app/bench_frames.h"
 #include "app/console.h"
+#include "app/content_check.h"
 #include "app/session.h"
 #include "app/simulate.h"
 #include "app/window_loop.h"
 #include "app/window_state.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/art/meshes.h"
+#include "game/art/sprite_art.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser_game.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -53,8 +60,23 @@ std::unique_ptr<eng::Window> openWindow(const eng::WindowOptions& options) {
                          "broadside: a display is there, but the graphics cannot start (%s). The game needs OpenGL "
                          "3.3, or OpenGL ES 3.0 with BROADSIDE_GLES=1; check the graphics driver.\n",
                          error.c_str());
+        return window;
     }
+    // The game's ships, captains, effects and icons, built or painted when first drawn.
+    game::art::addMeshes(window->renderer().meshLibrary());
+    game::art::addSprites(window->renderer().spriteLibrary());
     return window;
+}
+
+// A start that cannot go on: the reason on standard error, and on screen when a player is looking at
+// a window (not for screenshots and timings, which nobody watches).
+int cannotStart(const std::string& why, bool onScreen) {
+    std::fprintf(stderr, "broadside: cannot start: %s\n", why.c_str());
+    if (onScreen) {
+        const std::string text = "Broadside cannot start:\n\n" + why;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Broadside", text.c_str(), nullptr);
+    }
+    return 1;
 }
 
 } // namespace
@@ -170,10 +192,11 @@ int runBroadside(int argc, char** argv) {
         return 1;
     }
     if (!plan.stateNote.empty()) session->log().line(plan.stateNote);
-    if (!session->world().loadSceneNow(o.scene, &error)) {
-        std::fprintf(stderr, "broadside: cannot start: %s\n", error.c_str());
-        return 1;
-    }
+    const bool watched = !o.headless && screenshot.empty() && benchFrames == 0;
+    // Every scene of the course is checked now, so a missing or broken file stops the start with its
+    // name rather than leaving a blank screen later.
+    if (!checkCourseContent(session->world().templates(), o.scene, &error)) return cannotStart(error, watched);
+    if (!session->world().loadSceneNow(o.scene, &error)) return cannotStart(error, watched);
     if (o.console) return runConsole(*session);
     if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
@@ -191,6 +214,10 @@ int runBroadside(int argc, char** argv) {
         }
         return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
     }
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; main returns and the game goes on.
+    return runInBrowser(std::move(session), std::move(window));
+#endif
     WindowLoopOptions loop;
     loop.fpsCap = fpsCap;
     loop.statePath = plan.statePath;

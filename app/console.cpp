@@ -252,50 +252,135 @@ void Console::run(std::istream& in, std::ostream& out) {
     }
 }
 
-Json Console::dispatch(std::string_view cmd, std::string_view rest) {
-    eng::World& w = world_;
-    auto runFrames = [&](int64_t n, float dt) {
-        for (int64_t i = 0; i < n; ++i) w.frame(dt);
-    };
-    auto findObject = [&](const std::string& name, bool activeOnly) -> eng::GameObject* {
-        if (eng::GameObject* g = w.find(name).get()) return g;
-        if (!activeOnly)
-            for (const auto& r : w.allObjectsIncludingInactive())
-                if (r->name() == name) return r.get();
-        fail(fmt::format("no object named '{}'", shown(name)));
-    };
-    auto componentOf = [&](eng::GameObject* g, const std::string& type) -> eng::Component* {
-        eng::Component* c = g->getComponent(type);
-        if (!c || !c->type()) fail(fmt::format("'{}' has no component '{}'", shown(g->name()), shown(type)));
-        return c;
-    };
-    auto fieldOf = [&](eng::Component* c, const std::string& field) -> const eng::FieldInfo& {
-        const eng::FieldInfo* f = c->type()->field(field);
-        if (!f) fail(fmt::format("'{}' has no field '{}'", c->type()->name, shown(field)));
-        return *f;
+namespace {
+
+// The lookups the handlers share; each fails with the answer's reason.
+eng::GameObject* findObject(eng::World& w, const std::string& name, bool activeOnly) {
+    if (eng::GameObject* g = w.find(name).get()) return g;
+    if (!activeOnly)
+        for (const auto& r : w.allObjectsIncludingInactive())
+            if (r->name() == name) return r.get();
+    fail(fmt::format("no object named '{}'", shown(name)));
+}
+
+eng::Component* componentOf(eng::GameObject* g, const std::string& type) {
+    eng::Component* c = g->getComponent(type);
+    if (!c || !c->type()) fail(fmt::format("'{}' has no component '{}'", shown(g->name()), shown(type)));
+    return c;
+}
+
+const eng::FieldInfo& fieldOf(eng::Component* c, const std::string& field) {
+    const eng::FieldInfo* f = c->type()->field(field);
+    if (!f) fail(fmt::format("'{}' has no field '{}'", c->type()->name, shown(field)));
+    return *f;
+}
+
+// An optional DT word: 1/60 s when absent.
+float frameLength(std::string_view dtTok) { return dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f); }
+
+// OBJECT.property of `get` and `set`: the object's own name, tag, layer, active flag and transform.
+Json objectProperty(eng::GameObject* g, const std::string& m, const Json* value) {
+    eng::Transform& t = g->transform();
+    if (m == "name") {
+        if (value) {
+            if (!value->is_string()) fail("name must be a string");
+            g->setName(value->get<std::string>());
+        }
+        return g->name();
+    }
+    if (m == "tag") {
+        if (value) {
+            if (!value->is_string()) fail("tag must be a string");
+            g->setTag(value->get<std::string>());
+        }
+        return g->tag();
+    }
+    if (m == "layer") {
+        if (value) {
+            const bool small = value->is_number_integer() &&
+                               (value->is_number_unsigned() ? value->get<uint64_t>() <= 31
+                                                            : value->get<int64_t>() >= 0 && value->get<int64_t>() <= 31);
+            if (!small) fail("layer must be a whole number from 0 to 31");
+            g->setLayer(static_cast<int>(value->get<int64_t>()));
+        }
+        return g->layer();
+    }
+    if (m == "active") {
+        if (value) {
+            if (!value->is_boolean()) fail("active must be true or false");
+            g->setActive(value->get<bool>());
+        }
+        return g->activeSelf();
+    }
+    if (m == "position") {
+        if (value) t.setPosition(toVec3(*value));
+        return vec(t.position());
+    }
+    if (m == "localPosition") {
+        if (value) t.setLocalPosition(toVec3(*value));
+        return vec(t.localPosition());
+    }
+    if (m == "rotation") {
+        if (value) t.setEulerAngles(toVec3(*value));
+        return vec(t.eulerAngles());
+    }
+    if (m == "scale") {
+        if (value) t.setLocalScale(toVec3(*value));
+        return vec(t.localScale());
+    }
+    fail(fmt::format("unknown object property '{}'", shown(m)));
+}
+
+// `get PATH` and `set PATH VALUE`; `isSet` says which.
+Json getOrSet(eng::World& w, std::string_view rest, bool isSet) {
+    const Path p = parsePath(nextToken(rest));
+    eng::GameObject* g = findObject(w, p.object, false);
+    if (!isSet) expectEnd(rest);
+    const Json value = isSet ? parseJsonValue(rest) : Json();
+    if (p.members.size() == 1) return objectProperty(g, p.members[0], isSet ? &value : nullptr);
+    if (p.members.size() != 2) fail("a path is OBJECT.Component.field or OBJECT.property");
+    eng::Component* c = componentOf(g, p.members[0]);
+    const eng::FieldInfo& f = fieldOf(c, p.members[1]);
+    if (isSet) {
+        const eng::RefResolver byName = [&](const Json& v, eng::ObjectRef* out, std::string* err) {
+            if (!v.is_string()) {
+                *err = "a reference is given as an object name or null";
+                return false;
+            }
+            *out = w.find(v.get<std::string>());
+            if (!*out) {
+                *err = fmt::format("no object named '{}'", shown(v.get<std::string>()));
+                return false;
+            }
+            return true;
+        };
+        std::string e;
+        if (!eng::writeField(*c, f, value, byName, &e)) fail(fmt::format("{}: {}", f.name, e));
+    }
+    return eng::readField(*c, f);
+}
+
+} // namespace
+
+// One handler per command: each reads its words from `rest` (the line after the command word) and
+// returns the answer's value, or fails with its reason.
+struct ConsoleCommands {
+    using Handler = Json (*)(Console& c, std::string_view rest);
+    struct Command {
+        std::string_view name;  // the first word of the line
+        std::string_view usage; // as `help` shows it
+        Handler run;            // the command itself
     };
 
-    if (cmd == "help")
-        return "seed N | load SCENE | scene | frames N [DT] | axis NAME VALUE | pointer down|up | key NAME | "
-               "press OBJECT | text OBJECT VALUE | wait SCENE MAXFRAMES [DT] | get PATH | set PATH VALUE | "
-               "call PATH [ARG] | spawn TEMPLATE [[X,Y,Z]] | destroy OBJECT | exists OBJECT | count TAG | list [TAG] | children OBJECT | with COMPONENT | "
-               "kv get|gets|set|sets KEY [VALUE] | log | events | quit";
-    if (cmd == "quit") {
-        expectEnd(rest);
-        quit_ = true;
-        return nullptr;
-    }
-    if (cmd == "seed") {
+    static Json seed(Console& c, std::string_view rest) {
         const std::string n = requireToken(rest, "seed");
         expectEnd(rest);
-        w.random().seed(static_cast<uint64_t>(parseInt(n, "seed", 0, INT64_MAX)));
+        c.world_.random().seed(static_cast<uint64_t>(parseInt(n, "seed", 0, INT64_MAX)));
         return nullptr;
     }
-    if (cmd == "scene") {
-        expectEnd(rest);
-        return w.sceneName();
-    }
-    if (cmd == "load") {
+
+    static Json load(Console& c, std::string_view rest) {
+        eng::World& w = c.world_;
         const std::string name = requireToken(rest, "scene name");
         expectEnd(rest);
         if (!w.loadScene(name)) fail(fmt::format("no scene named '{}'", shown(name)));
@@ -304,61 +389,63 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         const uint64_t before = w.scenesLoaded();
         for (int i = 0; i < 4 && w.sceneChangePending(); ++i) w.frame(1.f / 60.f);
         if (w.scenesLoaded() == before) fail(fmt::format("scene '{}' was rejected; see log", shown(name)));
+        // The game may ask for a scene of its own in that frame (the start-up scene asks for the
+        // hangar); the last request wins, and then SCENE was never loaded.
+        if (w.sceneName() != name)
+            fail(fmt::format("scene '{}' was not loaded: '{}', asked for by the game in the same frame, is current",
+                             shown(name), shown(w.sceneName())));
         return w.sceneName();
     }
-    if (cmd == "frames") {
-        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, maxFramesPerCommand_);
-        std::string_view dtTok = nextToken(rest);
+
+    static Json scene(Console& c, std::string_view rest) {
         expectEnd(rest);
-        const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
-        runFrames(n, dt);
+        return c.world_.sceneName();
+    }
+
+    static Json frames(Console& c, std::string_view rest) {
+        const int64_t n = parseInt(requireToken(rest, "frame count"), "frame count", 0, c.maxFramesPerCommand_);
+        const std::string_view dtTok = nextToken(rest);
+        expectEnd(rest);
+        const float dt = frameLength(dtTok);
+        for (int64_t i = 0; i < n; ++i) c.world_.frame(dt);
         return n;
     }
-    if (cmd == "wait") {
-        const std::string scene = requireToken(rest, "scene name");
-        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, maxFramesPerCommand_);
-        std::string_view dtTok = nextToken(rest);
-        expectEnd(rest);
-        const float dt = dtTok.empty() ? 1.f / 60.f : parseFloat(dtTok, "DT", 0.f, 1.f);
-        int64_t n = 0;
-        while (w.sceneName() != scene && n < max) {
-            w.frame(dt);
-            ++n;
-        }
-        if (w.sceneName() != scene) fail(fmt::format("scene is still '{}' after {} frames", shown(w.sceneName()), n));
-        return n;
-    }
-    if (cmd == "axis") {
+
+    static Json axis(Console& c, std::string_view rest) {
         const std::string name = requireToken(rest, "axis name");
-        w.input().setAxis(name, parseFloat(trim(rest), "axis value", -1e9f, 1e9f));
+        c.world_.input().setAxis(name, parseFloat(trim(rest), "axis value", -1e9f, 1e9f));
         return nullptr;
     }
-    if (cmd == "pointer") {
+
+    static Json pointer(Console& c, std::string_view rest) {
         const std::string s = requireToken(rest, "down or up");
         expectEnd(rest);
-        if (s == "down") w.input().setPointerHeld(true);
-        else if (s == "up") w.input().setPointerHeld(false);
+        if (s == "down") c.world_.input().setPointerHeld(true);
+        else if (s == "up") c.world_.input().setPointerHeld(false);
         else fail("pointer takes down or up");
         return nullptr;
     }
-    if (cmd == "key") {
+
+    static Json key(Console& c, std::string_view rest) {
         const std::string key = requireToken(rest, "key name");
         expectEnd(rest);
-        w.input().pressKey(key);
+        c.world_.input().pressKey(key);
         return nullptr;
     }
-    if (cmd == "press") {
+
+    static Json press(Console& c, std::string_view rest) {
         const std::string name = requireToken(rest, "object name");
         expectEnd(rest);
-        eng::GameObject* g = findObject(name, true);
+        eng::GameObject* g = findObject(c.world_, name, true);
         auto* b = g->getComponent<eng::Button>();
         if (!b) fail(fmt::format("'{}' has no Button", shown(g->name())));
         std::string e;
         if (!b->press(&e)) fail(e);
         return nullptr;
     }
-    if (cmd == "text") {
-        eng::GameObject* g = findObject(requireToken(rest, "object name"), true);
+
+    static Json text(Console& c, std::string_view rest) {
+        eng::GameObject* g = findObject(c.world_, requireToken(rest, "object name"), true);
         auto* f = g->getComponent<eng::InputField>();
         if (!f) fail(fmt::format("'{}' has no InputField", shown(g->name())));
         // Typed as a player would: a field that takes no typing refuses, and the character limit holds.
@@ -369,95 +456,34 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         if (!f->commit(&e)) fail(e);
         return f->text;
     }
-    if (cmd == "get" || cmd == "set") {
-        const Path p = parsePath(nextToken(rest));
-        eng::GameObject* g = findObject(p.object, false);
-        const bool isSet = cmd == "set";
-        if (!isSet) expectEnd(rest);
-        const Json value = isSet ? parseJsonValue(rest) : Json();
-        if (p.members.size() == 1) {
-            const std::string& m = p.members[0];
-            eng::Transform& t = g->transform();
-            if (m == "name") {
-                if (isSet) {
-                    if (!value.is_string()) fail("name must be a string");
-                    g->setName(value.get<std::string>());
-                }
-                return g->name();
-            }
-            if (m == "tag") {
-                if (isSet) {
-                    if (!value.is_string()) fail("tag must be a string");
-                    g->setTag(value.get<std::string>());
-                }
-                return g->tag();
-            }
-            if (m == "layer") {
-                if (isSet) {
-                    const bool small = value.is_number_integer() &&
-                                       (value.is_number_unsigned() ? value.get<uint64_t>() <= 31
-                                                                   : value.get<int64_t>() >= 0 && value.get<int64_t>() <= 31);
-                    if (!small)
-                        fail("layer must be a whole number from 0 to 31");
-                    g->setLayer(static_cast<int>(value.get<int64_t>()));
-                }
-                return g->layer();
-            }
-            if (m == "active") {
-                if (isSet) {
-                    if (!value.is_boolean()) fail("active must be true or false");
-                    g->setActive(value.get<bool>());
-                }
-                return g->activeSelf();
-            }
-            if (m == "position") {
-                if (isSet) t.setPosition(toVec3(value));
-                return vec(t.position());
-            }
-            if (m == "localPosition") {
-                if (isSet) t.setLocalPosition(toVec3(value));
-                return vec(t.localPosition());
-            }
-            if (m == "rotation") {
-                if (isSet) t.setEulerAngles(toVec3(value));
-                return vec(t.eulerAngles());
-            }
-            if (m == "scale") {
-                if (isSet) t.setLocalScale(toVec3(value));
-                return vec(t.localScale());
-            }
-            fail(fmt::format("unknown object property '{}'", shown(m)));
+
+    static Json wait(Console& c, std::string_view rest) {
+        eng::World& w = c.world_;
+        const std::string scene = requireToken(rest, "scene name");
+        const int64_t max = parseInt(requireToken(rest, "frame cap"), "frame cap", 0, c.maxFramesPerCommand_);
+        const std::string_view dtTok = nextToken(rest);
+        expectEnd(rest);
+        const float dt = frameLength(dtTok);
+        int64_t n = 0;
+        while (w.sceneName() != scene && n < max) {
+            w.frame(dt);
+            ++n;
         }
-        if (p.members.size() != 2) fail("a path is OBJECT.Component.field or OBJECT.property");
-        eng::Component* c = componentOf(g, p.members[0]);
-        const eng::FieldInfo& f = fieldOf(c, p.members[1]);
-        if (isSet) {
-            const eng::RefResolver byName = [&](const Json& v, eng::ObjectRef* out, std::string* err) {
-                if (!v.is_string()) {
-                    *err = "a reference is given as an object name or null";
-                    return false;
-                }
-                *out = w.find(v.get<std::string>());
-                if (!*out) {
-                    *err = fmt::format("no object named '{}'", shown(v.get<std::string>()));
-                    return false;
-                }
-                return true;
-            };
-            std::string e;
-            if (!eng::writeField(*c, f, value, byName, &e)) fail(fmt::format("{}: {}", f.name, e));
-        }
-        return eng::readField(*c, f);
+        if (w.sceneName() != scene) fail(fmt::format("scene is still '{}' after {} frames", shown(w.sceneName()), n));
+        return n;
     }
-    if (cmd == "call") {
+
+    static Json get(Console& c, std::string_view rest) { return getOrSet(c.world_, rest, false); }
+    static Json set(Console& c, std::string_view rest) { return getOrSet(c.world_, rest, true); }
+
+    static Json call(Console& c, std::string_view rest) {
         const Path p = parsePath(nextToken(rest));
         if (p.members.size() != 2) fail("call takes OBJECT.Component.operation");
-        eng::GameObject* g = findObject(p.object, false);
+        eng::GameObject* g = findObject(c.world_, p.object, false);
         const std::string_view argText = trim(rest);
         const Json arg = argText.empty() ? Json() : parseJsonValue(argText);
-        componentOf(g, p.members[0]);
-        const eng::Component* c = g->getComponent(p.members[0]);
-        const eng::OpInfo* op = c->type()->op(p.members[1]);
+        const eng::Component* comp = componentOf(g, p.members[0]);
+        const eng::OpInfo* op = comp->type()->op(p.members[1]);
         if (!op) fail(fmt::format("'{}' has no callable operation '{}'", shown(p.members[0]), shown(p.members[1])));
         if (op->arg != eng::ArgKind::None && argText.empty()) fail(fmt::format("{} needs an argument", op->name));
         if (op->arg == eng::ArgKind::None && !argText.empty()) fail(fmt::format("{} takes no argument", op->name));
@@ -466,8 +492,10 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         if (!eng::callOperation(g->ref(), p.members[0], p.members[1], arg, &result, &e)) fail(e);
         return result;
     }
-    if (cmd == "spawn") {
-        // Copies a template; the answer is the copy's name, as find and get use it.
+
+    // Copies a template; the answer is the copy's name, as find and get use it.
+    static Json spawn(Console& c, std::string_view rest) {
+        eng::World& w = c.world_;
         const std::string templ = requireToken(rest, "template name");
         const std::string_view at = trim(rest);
         eng::ObjectRef copy;
@@ -478,48 +506,55 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         if (!copy) fail(fmt::format("template '{}' could not be copied; see log", shown(templ)));
         return copy->name();
     }
-    if (cmd == "destroy") {
-        eng::GameObject* g = findObject(requireToken(rest, "object name"), false);
+
+    static Json destroy(Console& c, std::string_view rest) {
+        eng::GameObject* g = findObject(c.world_, requireToken(rest, "object name"), false);
         expectEnd(rest);
-        w.destroy(g->ref());
+        c.world_.destroy(g->ref());
         return nullptr;
     }
-    if (cmd == "exists") {
+
+    static Json exists(Console& c, std::string_view rest) {
         const std::string name = requireToken(rest, "object name");
         expectEnd(rest);
-        return static_cast<bool>(w.find(name));
+        return static_cast<bool>(c.world_.find(name));
     }
-    if (cmd == "count") {
+
+    static Json count(Console& c, std::string_view rest) {
         const std::string tag = requireToken(rest, "tag");
         expectEnd(rest);
-        return w.countWithTag(tag);
+        return c.world_.countWithTag(tag);
     }
-    if (cmd == "list") {
-        std::string_view tag = nextToken(rest);
+
+    static Json list(Console& c, std::string_view rest) {
+        const std::string_view tag = nextToken(rest);
         expectEnd(rest);
-        return tag.empty() ? names(w.allObjects()) : names(w.findAllWithTag(unquote(tag)));
+        return tag.empty() ? names(c.world_.allObjects()) : names(c.world_.findAllWithTag(unquote(tag)));
     }
-    if (cmd == "children") {
+
+    static Json children(Console& c, std::string_view rest) {
         const std::string name = requireToken(rest, "object name");
         expectEnd(rest);
-        eng::GameObject* g = findObject(name, false);
+        eng::GameObject* g = findObject(c.world_, name, false);
         Json a = Json::array();
-        for (const auto& c : g->transform().children()) a.push_back(c->name());
+        for (const auto& child : g->transform().children()) a.push_back(child->name());
         return a;
     }
-    if (cmd == "with") {
+
+    static Json with(Console& c, std::string_view rest) {
         const std::string type = requireToken(rest, "component type");
         expectEnd(rest);
-        if (!w.types().find(type)) fail(fmt::format("unknown component type '{}'", shown(type)));
+        if (!c.world_.types().find(type)) fail(fmt::format("unknown component type '{}'", shown(type)));
         Json a = Json::array();
-        for (const auto& r : w.allObjects())
+        for (const auto& r : c.world_.allObjects())
             if (r->getComponent(type)) a.push_back(r->name());
         return a;
     }
-    if (cmd == "kv") {
+
+    static Json kv(Console& c, std::string_view rest) {
         const std::string sub = requireToken(rest, "get, gets, set or sets");
         const std::string key = requireToken(rest, "key");
-        eng::KeyValueStore& kv = w.store();
+        eng::KeyValueStore& kv = c.world_.store();
         if (sub == "get" || sub == "gets") {
             expectEnd(rest);
             if (sub == "get") return kv.getInt(key);
@@ -537,16 +572,76 @@ Json Console::dispatch(std::string_view cmd, std::string_view rest) {
         }
         fail("kv takes get, gets, set or sets");
     }
-    if (cmd == "log") {
+
+    static Json log(Console& c, std::string_view rest) {
         expectEnd(rest);
         Json a = Json::array();
-        for (auto& l : w.log().since(logCursor_, &logCursor_)) a.push_back(l);
+        for (auto& l : c.world_.log().since(c.logCursor_, &c.logCursor_)) a.push_back(l);
         return a;
     }
-    if (cmd == "events") {
+
+    static Json events(Console& c, std::string_view rest) {
         expectEnd(rest);
-        return eventsSince ? eventsSince() : Json::array();
+        return c.eventsSince ? c.eventsSince() : Json::array();
     }
+
+    static Json quit(Console& c, std::string_view rest) {
+        expectEnd(rest);
+        c.quit_ = true;
+        return nullptr;
+    }
+
+    // Lists every other command; any words after `help` are ignored.
+    static Json help(Console&, std::string_view) {
+        std::string s;
+        for (const Command& cmd : kTable) {
+            if (cmd.name == "help") continue;
+            if (!s.empty()) s += " | ";
+            s += cmd.usage;
+        }
+        return s;
+    }
+
+    // Every command, in the order `help` lists them. Drivers outside the repository rely on these
+    // words and usages; the README's console table is checked against this one.
+    static constexpr Command kTable[] = {
+        {"seed", "seed N", &seed},
+        {"load", "load SCENE", &load},
+        {"scene", "scene", &scene},
+        {"frames", "frames N [DT]", &frames},
+        {"axis", "axis NAME VALUE", &axis},
+        {"pointer", "pointer down|up", &pointer},
+        {"key", "key NAME", &key},
+        {"press", "press OBJECT", &press},
+        {"text", "text OBJECT VALUE", &text},
+        {"wait", "wait SCENE MAXFRAMES [DT]", &wait},
+        {"get", "get PATH", &get},
+        {"set", "set PATH VALUE", &set},
+        {"call", "call PATH [ARG]", &call},
+        {"spawn", "spawn TEMPLATE [[X,Y,Z]]", &spawn},
+        {"destroy", "destroy OBJECT", &destroy},
+        {"exists", "exists OBJECT", &exists},
+        {"count", "count TAG", &count},
+        {"list", "list [TAG]", &list},
+        {"children", "children OBJECT", &children},
+        {"with", "with COMPONENT", &with},
+        {"kv", "kv get|gets|set|sets KEY [VALUE]", &kv},
+        {"log", "log", &log},
+        {"events", "events", &events},
+        {"quit", "quit", &quit},
+        {"help", "help", &help},
+    };
+};
+
+std::vector<Console::CommandInfo> Console::commands() {
+    std::vector<CommandInfo> out;
+    for (const ConsoleCommands::Command& c : ConsoleCommands::kTable) out.push_back({c.name, c.usage});
+    return out;
+}
+
+Json Console::dispatch(std::string_view cmd, std::string_view rest) {
+    for (const ConsoleCommands::Command& c : ConsoleCommands::kTable)
+        if (c.name == cmd) return c.run(*this, rest);
     fail(fmt::format("unknown command '{}'; try help", shown(cmd)));
 }
 

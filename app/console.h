@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 class World;
@@ -15,9 +16,17 @@ namespace app {
 
 // The headless command console: one command per line in, one JSON line out,
 // {"ok":true,"value":...} or {"ok":false,"error":"..."}. Outside tests drive the game through it,
-// so its words are stable; `help` lists them.
+// so its words are stable; `help` lists them. The commands are one table in console.cpp (name, usage,
+// handler); `help` and the README's console table are checked against it.
 class Console {
 public:
+    struct CommandInfo {
+        std::string_view name;  // the first word of the line
+        std::string_view usage; // as `help` and the README show it
+    };
+    // Every command, in the order `help` lists them (`help` itself last).
+    static std::vector<CommandInfo> commands();
+
     explicit Console(eng::World& world);
 
     // Runs one command line and returns the JSON answer (without a newline).
@@ -35,7 +44,10 @@ public:
     std::function<eng::Json()> eventsSince;
 
 private:
+    friend struct ConsoleCommands; // the handlers of the command table
+    // Finds `cmd` in the command table and runs its handler on the rest of the line.
     eng::Json dispatch(std::string_view cmd, std::string_view rest);
+
 
     eng::World& world_;        // the game being driven
     uint64_t logCursor_ = 0;   // log lines already returned by `log`

@@ -8,6 +8,8 @@
 #include "game/hangar/menu_manager.h"
 #include "game/hangar/on_grid_button.h"
 #include "game/hangar/upgrade_window.h"
+#include "game/profile/keys.h"
+#include "game/profile/profile.h"
 
 #include <fmt/format.h>
 
@@ -60,7 +62,7 @@ void HangarPilot::beginVisit(eng::World& world, std::mt19937& rng) {
     // still there only on the visit that runs it.
     if (world.find("TutorialMenu")) planTutorial();
     // A player who can afford something new goes for it first; some visits save up for a dearer one.
-    const int32_t gold = world.store().getInt("Gold");
+    const int32_t gold = world.store().getInt(game::profile::keys::kGold);
     for (const bool hulls : {true, false}) {
         bool affordable = false;
         for (const game::OnGridButton* b : gridOf(world, hulls)) affordable = affordable || (!b->owned() && b->price <= gold);
@@ -188,7 +190,7 @@ bool HangarPilot::press(eng::World& world, const std::string& name) {
 
 void HangarPilot::pickItem(eng::World& world, std::mt19937& rng, bool hulls) {
     const std::vector<game::OnGridButton*> grid = gridOf(world, hulls);
-    const int32_t gold = world.store().getInt("Gold");
+    const int32_t gold = world.store().getInt(game::profile::keys::kGold);
     std::vector<game::OnGridButton*> affordable;
     for (game::OnGridButton* b : grid)
         if (!b->owned() && b->price <= gold) affordable.push_back(b);
@@ -204,7 +206,7 @@ void HangarPilot::chooseOwned(eng::World& world, std::mt19937& rng, bool hulls) 
         if (b->owned()) owned.push_back(b);
     game::OnGridButton* pick = pickOne(rng, owned);
     if (!pick) return;
-    const std::string key = hulls ? "CurShips" : "CurCapitan";
+    const std::string_view key = hulls ? game::profile::keys::kCurShips : game::profile::keys::kCurCapitan;
     eng::Button* b = buttonOf(&pick->object());
     if (!b || !b->press()) return;
     ++tally_.presses;
@@ -222,9 +224,9 @@ void HangarPilot::buyOffer(eng::World& world) {
     eng::KeyValueStore& store = world.store();
     const std::string item = offer->PrefName;
     const int32_t price = offer->Price;
-    const int32_t goldBefore = store.getInt("Gold");
+    const int32_t goldBefore = store.getInt(game::profile::keys::kGold);
     if (!press(world, "ButtonBuy")) return;
-    const int32_t goldAfter = store.getInt("Gold");
+    const int32_t goldAfter = store.getInt(game::profile::keys::kGold);
     const int32_t owned = store.getInt(item);
     if (goldBefore >= price) {
         ++tally_.purchases;
@@ -232,8 +234,10 @@ void HangarPilot::buyOffer(eng::World& world) {
         if (owned != 1 || goldAfter != goldBefore - price)
             violation("purchase_wrong", fmt::format("bought {} at {} with {} gold: now {} = {}, gold {}", item, price,
                                                     goldBefore, item, owned, goldAfter));
-        const std::string chosenKey = item.rfind("Ship", 0) == 0 ? "CurShips" : "CurCapitan";
-        if (item != (chosenKey == "CurShips" ? "Ship" : "Capitan") + std::to_string(store.getInt(chosenKey)))
+        const bool hull = item.rfind(game::profile::keys::kShipPrefix, 0) == 0;
+        const std::string_view chosenKey = hull ? game::profile::keys::kCurShips : game::profile::keys::kCurCapitan;
+        const int32_t chosen = store.getInt(chosenKey);
+        if (item != (hull ? game::profile::shipKey(chosen) : game::profile::capitanKey(chosen)))
             violation("purchase_not_chosen", fmt::format("bought {} but {} = {}", item, chosenKey, store.getInt(chosenKey)));
     } else {
         ++tally_.refusedNoMoney;
@@ -268,10 +272,10 @@ void HangarPilot::buySteps(eng::World& world, int count) {
         const std::string key = window->PrefName;
         const int32_t price = window->Price;
         const int32_t step = window->vCount;
-        const int32_t goldBefore = store.getInt("Gold");
+        const int32_t goldBefore = store.getInt(game::profile::keys::kGold);
         const int32_t before = store.getInt(key);
         if (!press(world, "b_upBuy")) return;
-        const int32_t goldAfter = store.getInt("Gold");
+        const int32_t goldAfter = store.getInt(game::profile::keys::kGold);
         const int32_t after = store.getInt(key);
         if (goldBefore >= price) {
             ++tally_.upgrades;

@@ -2,6 +2,7 @@
 
 #include "engine/store/key_value_store.h"
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+namespace keys = game::profile::keys;
 using nlohmann::json;
 
 // Content files allow comments.
@@ -52,11 +54,16 @@ std::vector<const json*> componentsIn(const json& file, const std::string& type)
     return out;
 }
 
+// A JSON integer within int32, else the fallback.
+int32_t intValue(const json& v, int32_t fallback) {
+    if (!v.is_number_integer()) return fallback;
+    const int64_t n = v.get<int64_t>();
+    return n < INT32_MIN || n > INT32_MAX ? fallback : static_cast<int32_t>(n);
+}
+
 int32_t intOf(const json& comp, const char* field, int32_t fallback) {
     const auto f = comp.find(field);
-    if (f == comp.end() || !f->is_number_integer()) return fallback;
-    const int64_t v = f->get<int64_t>();
-    return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int32_t>(v);
+    return f == comp.end() ? fallback : intValue(*f, fallback);
 }
 
 // Template names of a catalogue array: plain names or {"template": NAME} entries.
@@ -98,6 +105,9 @@ bool readProfileLimits(const std::string& contentDir, ProfileLimits* out, std::s
         return false;
     }
     ProfileLimits limits;
+    for (const json* m : componentsIn(menu, "MenuManager"))
+        if (const auto t = m->find("startingUpgrades"); t != m->end() && t->is_array())
+            for (const json& v : *t) limits.startingUpgrades.push_back(intValue(v, 0));
     const std::vector<std::string> hulls = templateNames(*managers.front(), "skinShip");
     limits.hulls = static_cast<int32_t>(hulls.size());
     limits.captains = static_cast<int32_t>(templateNames(*managers.front(), "skinCapitan").size());
@@ -139,9 +149,7 @@ ProfileInvariants::ProfileInvariants(ProfileLimits limits) : limits_(std::move(l
 
 std::map<std::string, int32_t> ProfileInvariants::snapshot(const eng::KeyValueStore& store) const {
     std::map<std::string, int32_t> s;
-    for (const char* key : {"firstStart12", "Gold", "CurShips", "CurCapitan", "level_count", "StartCounts",
-                            "TutorMenu", "place", "kills", "Auto", "Sounds", "Exp", "BigDamage", "BigShips"})
-        s[key] = store.getInt(key);
+    for (const std::string_view key : keys::kIntegers) s[std::string(key)] = store.getInt(key);
     for (int32_t h = 0; h < limits_.hulls; ++h) {
         s[game::profile::shipKey(h)] = store.getInt(game::profile::shipKey(h));
         for (const ProfileLimits::Stat& stat : limits_.stats) {
@@ -165,11 +173,11 @@ std::vector<InvariantViolation> ProfileInvariants::check(const eng::KeyValueStor
 
 void ProfileInvariants::checkState(const eng::KeyValueStore& store, const std::map<std::string, int32_t>& now,
                                    std::vector<InvariantViolation>& out) const {
-    const auto at = [&](const std::string& key) { return now.at(key); };
+    const auto at = [&](std::string_view key) { return now.at(std::string(key)); };
     const auto fail = [&](const char* check, std::string detail) { out.push_back({check, std::move(detail)}); };
 
-    if (at("Gold") < 0) fail("gold_negative", fmt::format("Gold = {}", at("Gold")));
-    if (at("firstStart12") == 0) {
+    if (at(keys::kGold) < 0) fail("gold_negative", fmt::format("Gold = {}", at(keys::kGold)));
+    if (at(keys::kFirstStart) == 0) {
         // A profile never initialised (the game stopped before its first hangar) owns nothing yet;
         // one that owns something without the mark was half written.
         for (int32_t h = 0; h < limits_.hulls; ++h)
@@ -178,7 +186,7 @@ void ProfileInvariants::checkState(const eng::KeyValueStore& store, const std::m
                                                      at(game::profile::shipKey(h))));
         return;
     }
-    if (at("firstStart12") != 1) fail("flag_range", fmt::format("firstStart12 = {}", at("firstStart12")));
+    if (at(keys::kFirstStart) != 1) fail("flag_range", fmt::format("firstStart12 = {}", at(keys::kFirstStart)));
     for (int32_t h = 0; h < limits_.hulls; ++h)
         if (!isFlag(at(game::profile::shipKey(h))))
             fail("ownership_range", fmt::format("{} = {}", game::profile::shipKey(h), at(game::profile::shipKey(h))));
@@ -189,11 +197,11 @@ void ProfileInvariants::checkState(const eng::KeyValueStore& store, const std::m
     if (at(game::profile::shipKey(0)) != 1) fail("first_item_not_owned", "Ship0 is not owned");
     if (at(game::profile::capitanKey(0)) != 1) fail("first_item_not_owned", "Capitan0 is not owned");
 
-    const int32_t hull = at("CurShips");
+    const int32_t hull = at(keys::kCurShips);
     if (hull < 0 || hull >= limits_.hulls) fail("chosen_out_of_range", fmt::format("CurShips = {}", hull));
     else if (at(game::profile::shipKey(hull)) != 1)
         fail("chosen_not_owned", fmt::format("CurShips = {} but {} = 0", hull, game::profile::shipKey(hull)));
-    const int32_t captain = at("CurCapitan");
+    const int32_t captain = at(keys::kCurCapitan);
     if (captain < 0 || captain >= limits_.captains) fail("chosen_out_of_range", fmt::format("CurCapitan = {}", captain));
     else if (at(game::profile::capitanKey(captain)) != 1)
         fail("chosen_not_owned",
@@ -210,18 +218,19 @@ void ProfileInvariants::checkState(const eng::KeyValueStore& store, const std::m
                      fmt::format("{} = {}: level {} over the limit {} (step {})", key, k, k / stat.step, limit, stat.step));
         }
 
-    for (const char* key : {"level_count", "place", "kills"})
+    for (const std::string_view key : {keys::kLevelCount, keys::kPlace, keys::kKills})
         if (at(key) < 0) fail("counter_negative", fmt::format("{} = {}", key, at(key)));
-    if (at("StartCounts") < 0 || at("StartCounts") > 3)
-        fail("counter_range", fmt::format("StartCounts = {} (0 to 3)", at("StartCounts")));
-    for (const char* key : {"TutorMenu", "Auto", "Sounds", "Exp", "BigDamage", "BigShips"})
+    if (at(keys::kStartCounts) < 0 || at(keys::kStartCounts) > 3)
+        fail("counter_range", fmt::format("StartCounts = {} (0 to 3)", at(keys::kStartCounts)));
+    for (const std::string_view key : keys::kFlags)
         if (!isFlag(at(key))) fail("flag_range", fmt::format("{} = {}", key, at(key)));
-    if (blank(store.getString("Nickname"))) fail("nickname_blank", "Nickname is empty or only spaces");
+    if (blank(store.getString(game::profile::keys::kNickname))) fail("nickname_blank", "Nickname is empty or only spaces");
 }
 
 void ProfileInvariants::checkAgainstPrevious(const std::map<std::string, int32_t>& now,
                                              std::vector<InvariantViolation>& out) const {
-    const auto fell = [&](const std::string& key, const char* check) {
+    const auto fell = [&](std::string_view name, const char* check) {
+        const std::string key(name);
         const int32_t before = previous_.at(key);
         const int32_t after = now.at(key);
         if (after < before) out.push_back({check, fmt::format("{} went from {} to {}", key, before, after)});
@@ -231,9 +240,9 @@ void ProfileInvariants::checkAgainstPrevious(const std::map<std::string, int32_t
         for (const ProfileLimits::Stat& stat : limits_.stats) fell(game::profile::upgradeKey(h, stat.name), "upgrade_lost");
     }
     for (int32_t c = 0; c < limits_.captains; ++c) fell(game::profile::capitanKey(c), "ownership_lost");
-    fell("level_count", "counter_fell");
-    fell("TutorMenu", "tutorial_undone");
-    fell("firstStart12", "profile_reset");
+    fell(keys::kLevelCount, "counter_fell");
+    fell(keys::kTutorMenu, "tutorial_undone");
+    fell(keys::kFirstStart, "profile_reset");
 }
 
 } // namespace app

@@ -25,6 +25,7 @@ struct ProfileLimits {
     std::vector<int32_t> hullMaxCannons;   // OnModelShip.maxCannons by hull number
     std::vector<int32_t> hullMaxCnippel;   // OnModelShip.maxCnippel by hull number
     std::vector<int32_t> hullMaxBackMine;  // OnModelShip.maxBackMine by hull number
+    std::vector<int32_t> startingUpgrades; // MenuManager.startingUpgrades: six per hull, as a first start writes them
 
     // The step limit of `stat` on hull `hull`, as the stat button sets it up.
     int32_t maxLevel(int32_t hull, const Stat& stat) const;

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/profile_path.h"
+
 #include "game/register_types.h"
 
 #include <SDL.h>
@@ -9,10 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace app {
 
 namespace fs = std::filesystem;
+
+// Analytics reports and sends kept for the console's `events` until it asks (a script that never
+// asks loses the oldest), and kept in a session without a console, where nothing reads them.
+constexpr size_t kConsoleJournalEntries = 10'000;
+constexpr size_t kUnreadJournalEntries = 64;
 
 std::string languageOf(std::string_view locale) {
     if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
@@ -34,10 +45,16 @@ std::string systemLanguage() {
     return "en";
 }
 
+// The folder of the running executable: /proc/self/exe, else SDL's answer (a system without /proc).
 static std::string executableDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    if (!ec) return exe.parent_path().string();
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string dir = fs::path(base).parent_path().string(); // SDL ends it with a separator
+    SDL_free(base);
+    return dir;
 }
 
 std::string findContent(const std::string& given, std::string* error) {
@@ -48,19 +65,40 @@ std::string findContent(const std::string& given, std::string* error) {
         *error = fmt::format("content folder '{}' has no scenes/ folder", given);
         return {};
     }
+    // Beside the executable (a copied folder), then the installed prefix's share/ (a package), then
+    // the source tree this binary was built from. An unknown executable folder is skipped, not taken
+    // as the working directory.
     const std::string exeDir = executableDir();
-    for (const fs::path& p : {fs::path(exeDir) / "content", fs::path(exeDir) / ".." / "share" / "broadside" / "content",
-                              fs::path(BROADSIDE_SOURCE_CONTENT)})
-        if (!p.empty() && usable(p)) return fs::weakly_canonical(p, ec).string();
+    std::vector<fs::path> candidates;
+    if (!exeDir.empty()) candidates = {fs::path(exeDir) / "content", fs::path(exeDir) / ".." / "share" / "broadside" / "content"};
+    candidates.emplace_back(BROADSIDE_SOURCE_CONTENT);
+    for (const fs::path& p : candidates)
+        if (usable(p)) return fs::weakly_canonical(p, ec).string();
     *error = "cannot find the game's content folder; pass --content DIR";
     return {};
 }
 
-std::string defaultProfilePath() {
-    char* pref = SDL_GetPrefPath("Broadside", "broadside");
-    if (!pref) return "broadside-profile.db";
-    std::string path = std::string(pref) + "profile.db";
-    SDL_free(pref);
+std::string defaultProfilePath(std::string* note) {
+    if (char* pref = SDL_GetPrefPath("Broadside", "broadside")) {
+        std::string path = std::string(pref) + "profile.db";
+        SDL_free(pref);
+        return path;
+    }
+    // No HOME (nor XDG_DATA_HOME): the account's home folder from the system, else the current
+    // folder; either way the player is told where the profile is.
+    std::string path;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        const fs::path folder = fs::path(pw->pw_dir) / ".local" / "share" / "Broadside" / "broadside";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec) path = (folder / "profile.db").string();
+    }
+    if (path.empty()) {
+        std::error_code ec;
+        path = (fs::current_path(ec) / "broadside-profile.db").string();
+    }
+    if (note)
+        *note = fmt::format("HOME is not set, so the profile is kept in '{}' (--profile PATH puts it elsewhere)", path);
     return path;
 }
 
@@ -125,8 +163,34 @@ std::unique_ptr<Session> Session::create(const Options& options, std::string* er
     const std::string content = findContent(options.content, error);
     if (content.empty()) return nullptr;
 
-    const std::string profile = options.profile.empty() ? defaultProfilePath() : options.profile;
-    s->store_ = eng::KeyValueStore::open(profile, *s->log_);
+    std::string where;
+    const std::string profile = options.profile.empty() ? defaultProfilePath(&where) : options.profile;
+    if (!where.empty()) {
+        s->log_->line(where);
+        std::fprintf(stderr, "broadside: %s\n", where.c_str());
+    }
+    if (!checkProfilePath(profile, error)) return nullptr;
+    // One game per profile file: two would each spend the same gold. A profile in memory is nobody
+    // else's.
+    if (profile != ":memory:") {
+        s->profileLock_ = ProfileLock::acquire(profile, error);
+        if (!s->profileLock_) return nullptr;
+    }
+    std::error_code ec;
+    const bool exists = profile != ":memory:" && fs::exists(profile, ec);
+    if (exists && !profileFolderWritable(profile)) {
+        // Played as it is, progress visible; the game says on screen that it cannot be saved.
+        s->store_ = eng::KeyValueStore::openReadOnly(profile, *s->log_);
+        if (s->store_)
+            std::fprintf(stderr,
+                         "broadside: the folder of the profile '%s' cannot be written; playing on it read-only, "
+                         "progress of this session will not be saved\n",
+                         profile.c_str());
+    } else {
+        s->store_ = eng::KeyValueStore::open(profile, *s->log_);
+        // A file that cannot be written (its folder can): still the player's progress, read-only.
+        if (!s->store_ && exists) s->store_ = eng::KeyValueStore::openReadOnly(profile, *s->log_);
+    }
     if (!s->store_) {
         // Still playable, but say loudly that nothing will be kept.
         s->log_->line(fmt::format("the profile '{}' cannot be opened; this session's progress will NOT be saved",
@@ -163,7 +227,11 @@ std::unique_ptr<Session> Session::create(const Options& options, std::string* er
     game::AnalyticsSettings analytics = game::analyticsSettingsFrom(s->world_->settings());
     analytics.outboxPath = profile == ":memory:" ? ":memory:" : besideProfile(profile, "analytics.db");
     s->analytics_ = game::OutboxAnalytics::open(analytics, analyticsTransport(options, profile, *s->log_), *s->log_);
-    s->analyticsJournal_ = std::make_unique<game::AnalyticsJournal>(s->analytics_.get());
+    // Only a console reads the journal; anywhere else it keeps the last few reports (for tests and
+    // tools), so a long run or a long game holds no more memory at its thousandth battle than at its
+    // tenth.
+    s->analyticsJournal_ = std::make_unique<game::AnalyticsJournal>(
+        s->analytics_.get(), options.console ? kConsoleJournalEntries : kUnreadJournalEntries);
     s->world_->setService<game::AnalyticsService>(s->analyticsJournal_.get());
     s->ads_ = std::make_unique<game::HouseAdService>(*s->world_, game::houseAdSettingsFrom(s->world_->settings()));
     return s;

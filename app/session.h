@@ -1,4 +1,5 @@
 #pragma once
+#include "app/profile_lock.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -43,8 +44,9 @@ std::string systemLanguage();
 // The content folder: `given` when set, else content/ beside the executable, else the installed
 // share/broadside/content, else the source tree's (a build that was never installed).
 std::string findContent(const std::string& given, std::string* error);
-// The default profile path: profile.db in the user's data folder.
-std::string defaultProfilePath();
+// The default profile path: profile.db in the user's data folder. Without HOME, the account's home
+// folder (or the current one) serves, and `note` says where the profile goes.
+std::string defaultProfilePath(std::string* note = nullptr);
 // The settings file read when none is given: settings.json in the profile's folder; "" for a profile
 // that is not a file (":memory:").
 std::string defaultSettingsPath(const std::string& profilePath);
@@ -53,7 +55,8 @@ std::string defaultSettingsPath(const std::string& profilePath);
 // directly; two can run side by side.
 class Session {
 public:
-    // Opens the store and creates the world; `error` explains a failure (content folder missing).
+    // Opens the store and creates the world; `error` explains a failure (content folder missing, a
+    // profile path that cannot be a profile, the profile in use by another game).
     static std::unique_ptr<Session> create(const Options& options, std::string* error);
 
     eng::Log& log() { return *log_; }
@@ -69,6 +72,7 @@ public:
 private:
     Options options_;                           // as given at creation
     std::unique_ptr<eng::Log> log_;             // first made, last gone: everything below writes to it
+    std::unique_ptr<ProfileLock> profileLock_;  // held while the profile is open; released after it closes
     std::unique_ptr<eng::KeyValueStore> store_; // the profile (or a temporary one)
     std::unique_ptr<eng::TypeRegistry> types_;  // engine and game component types
     std::unique_ptr<game::OutboxAnalytics> analytics_;        // the analytics outbox and its deliveries

@@ -8,6 +8,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/skill_random.h"
 #include "game/hangar/reward_scene.h"
+#include "game/profile/keys.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -149,9 +150,9 @@ private:
     int playMatch() {
         const std::string scene = world_.sceneName();
         const bool tutorial = static_cast<bool>(world_.find("TutorialManager"));
-        const int32_t goldBefore = store_.getInt("Gold");
-        const int32_t hull = store_.getInt("CurShips");
-        const int32_t captain = store_.getInt("CurCapitan");
+        const int32_t goldBefore = store_.getInt(game::profile::keys::kGold);
+        const int32_t hull = store_.getInt(game::profile::keys::kCurShips);
+        const int32_t captain = store_.getInt(game::profile::keys::kCurCapitan);
         int64_t frames = 0;
         Sinkings sunk;
         while (world_.sceneName() == scene && frames * kFrame < kBattleCapSeconds) {
@@ -173,9 +174,9 @@ private:
         }
         for (int i = 0; i < kRewardFrames; ++i) world_.frame(kFrame); // the result screen pays on its first frame
         ++battle_;
-        const int32_t place = store_.getInt("place");
-        const int32_t kills = store_.getInt("kills");
-        const int32_t award = store_.getInt("Gold") - goldBefore;
+        const int32_t place = store_.getInt(game::profile::keys::kPlace);
+        const int32_t kills = store_.getInt(game::profile::keys::kKills);
+        const int32_t award = store_.getInt(game::profile::keys::kGold) - goldBefore;
         const double seconds = static_cast<double>(frames) * kFrame;
         tally_.lengths.push_back(seconds);
         tally_.wins += place <= 1 ? 1 : 0;
@@ -191,13 +192,14 @@ private:
                                        {"frames", frames},          {"sunk_by_zone", sunk.zone},
                                        {"sunk_by_bots", sunk.bots}, {"sunk_by_player", sunk.player},
                                        {"hull", hull},              {"captain", captain},
-                                       {"gold", store_.getInt("Gold")}};
+                                       {"gold", store_.getInt(game::profile::keys::kGold)}};
         out_ << line.dump() << '\n';
         out_.flush();
         std::vector<InvariantViolation> paid;
-        if (award != game::RewardScene::award(place))
-            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award,
-                                                       game::RewardScene::award(place))});
+        const auto* rule = world_.findComponent<game::RewardScene>("RewardScene");
+        if (!rule) paid.push_back({"award_wrong", "the result screen has no RewardScene to pay by"});
+        else if (award != rule->award(place))
+            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, rule->award(place))});
         if (report("after battle", paid)) return kExitInvariantBroken;
         return checkProfile("after battle") ? kExitInvariantBroken : 0;
     }
@@ -205,7 +207,7 @@ private:
     // One hangar visit, to the start of the next match.
     int visitHangar() {
         const uint64_t scene = world_.scenesLoaded();
-        const int32_t goldBefore = store_.getInt("Gold");
+        const int32_t goldBefore = store_.getInt(game::profile::keys::kGold);
         const int64_t spentBefore = hangar_.tally().spent;
         hangar_.beginVisit(world_, rng_);
         int64_t frames = 0;
@@ -216,7 +218,7 @@ private:
         }
         if (world_.scenesLoaded() == scene) return fault("the hangar did not start a match within 5 minutes");
         // Gold the visit gained beyond what it spent came from the hangar itself (its tutorial).
-        tally_.granted += store_.getInt("Gold") - goldBefore + (hangar_.tally().spent - spentBefore);
+        tally_.granted += store_.getInt(game::profile::keys::kGold) - goldBefore + (hangar_.tally().spent - spentBefore);
         return checkProfile("after hangar visit") ? kExitInvariantBroken : 0;
     }
 
@@ -270,7 +272,7 @@ private:
                                     {"sunk_by_zone", tally_.sunk.zone},
                                     {"sunk_by_bots", tally_.sunk.bots},
                                     {"sunk_by_player", tally_.sunk.player},
-                                    {"gold", store_.getInt("Gold")},
+                                    {"gold", store_.getInt(game::profile::keys::kGold)},
                                     {"tutorial_matches", tally_.tutorialMatches},
                                     {"hangar_visits", h.visits},
                                     {"purchases", h.purchases},

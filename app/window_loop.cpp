@@ -1,8 +1,9 @@
 #include "app/window_loop.h"
 
 #include "app/frame_pacer.h"
+#include "app/frame_step.h"
 #include "app/session.h"
-#include "engine/audio/mixer.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
-// A stall (window dragged, debugger) is not replayed as game time.
-constexpr float kLongestFrame = 0.25f;
 // While minimised the loop sleeps on the event queue; it wakes this often (milliseconds) anyway.
 constexpr int kMinimizedWaitMs = 250;
 
@@ -71,41 +70,28 @@ WindowState currentWindowState(const eng::Window& window) {
 }
 
 int runWindow(Session& s, eng::Window& window, const WindowLoopOptions& options) {
-    // Without a sound device the game plays on in silence.
-    std::string audioError;
-    std::unique_ptr<eng::Mixer> mixer = eng::Mixer::open(&audioError);
-    if (mixer) s.world().audio().sink = mixer.get();
-    else s.log().line("audio: " + audioError + "; playing without sound");
-
+    FrameStep step(s, window, seconds(Clock::now()));
+    step.restart(seconds(Clock::now())); // the first frame's time starts once the sound device is open
     FramePacer pacer(options.fpsCap, window.swapInterval());
     if (options.fpsCap < 0 && window.swapInterval() == 0)
         s.log().line("display: vsync was refused; frames are paced at 60 a second by the clock");
-    auto last = Clock::now();
     int64_t drawn = 0;
-    while (window.pump(s.world())) {
-        if (window.minimized()) {
-            // Nothing is simulated or drawn, and sounds go quiet, until the window comes back; the
-            // time spent away is not played afterwards.
-            if (mixer) mixer->setGlobalVolume(0.f);
+    for (;;) {
+        const FrameStep::Result result = step.run(seconds(Clock::now()));
+        if (result == FrameStep::Result::Closed) break;
+        if (result == FrameStep::Result::Paused) {
+            // Sleeps on the event queue until the window comes back; the time away is not played.
             window.waitForEvents(kMinimizedWaitMs);
-            last = Clock::now();
+            step.restart(seconds(Clock::now()));
             pacer.restart();
             continue;
         }
-        const auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (dt > kLongestFrame) dt = kLongestFrame;
-        s.world().frame(dt);
-        if (mixer) mixer->setGlobalVolume(s.world().audio().globalVolume);
-        window.present(s.world());
         if (options.maxFrames >= 0 && ++drawn >= options.maxFrames) break;
         const double wait = pacer.frameEnded(seconds(Clock::now()));
         if (pacer.takeFallbackNotice())
             s.log().line("display: the swap does not wait for vsync here; frames are paced at 60 a second");
         if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
-    s.world().audio().sink = nullptr;
     remember(options, window, s.log());
     return 0;
 }
@@ -123,6 +109,9 @@ int runScreenshot(Session& s, eng::Window& window, const std::string& path, int6
             }
         }
         window.swap();
+        // The offscreen driver's swap never waits for the GPU: without this, hundreds of queued frames
+        // pile up in memory (1.7 GB after 600 frames).
+        window.renderer().finish();
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "bench/stress_content.h"
 
+#include "app/profile_invariants.h"
+#include "game/profile/keys.h"
 #include "game/profile/profile.h"
 
 #include <nlohmann/json.hpp>
@@ -161,8 +163,10 @@ std::unique_ptr<app::Session> headlessSession(const std::string& content, std::s
     o.seedGiven = true;
     auto session = app::Session::create(o, error);
     if (!session) return nullptr;
-    game::profile::firstStartInit(session->store(), session->world().random());
-    session->store().setInt("Auto", 1);
+    app::ProfileLimits shipped;
+    if (!app::readProfileLimits(content, &shipped, error)) return nullptr;
+    game::profile::firstStartInit(session->store(), session->world().random(), shipped.startingUpgrades);
+    session->store().setInt(game::profile::keys::kAuto, 1);
     return session;
 }
 

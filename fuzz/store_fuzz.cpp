@@ -15,12 +15,15 @@
 // below their limit, and the scene rotation stays in 0..3 when the game moved it.
 #include "fuzz_game.h"
 
+#include "app/profile_invariants.h"
+
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/on_model_ship.h"
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
+#include "game/profile/keys.h"
 #include "game/profile/profile.h"
 #include "game/services/house_ad_service.h"
 
@@ -48,9 +51,9 @@ constexpr int kMaxFramesToReward = 60;       // 6 s; the result screen follows a
 constexpr size_t kLongTextBytes = 64 * 1024;
 
 std::vector<std::string> profileKeys() {
-    std::vector<std::string> keys = {"firstStart12", "Gold",      "Nickname", "Auto",  "Sounds",
-                                     "CurShips",     "CurCapitan", "level_count", "StartCounts", "TutorMenu",
-                                     "place",        "kills",     "Exp",      "BigDamage", "BigShips"};
+    std::vector<std::string> keys;
+    for (std::string_view key : game::profile::keys::kIntegers) keys.emplace_back(key);
+    keys.emplace_back(game::profile::keys::kNickname);
     for (int h = 0; h < kHullKeys; ++h) keys.push_back(game::profile::shipKey(h));
     for (int c = 0; c < kCaptainKeys; ++c) keys.push_back(game::profile::capitanKey(c));
     for (int h = 0; h < kHullKeys; ++h)
@@ -126,12 +129,12 @@ private:
             if (key == game::profile::shipKey(h) && (was != 0 || now != 1)) broken(change + " (ownership)");
         for (int32_t c = 0; c < captains_; ++c)
             if (key == game::profile::capitanKey(c) && (was != 0 || now != 1)) broken(change + " (ownership)");
-        if (key == "Gold" && now < std::min(was, 0)) broken(change);
-        if (key == "CurShips" && (now < 0 || now >= hulls_ || s.getInt(game::profile::shipKey(now)) != 1))
+        if (key == game::profile::keys::kGold && now < std::min(was, 0)) broken(change);
+        if (key == game::profile::keys::kCurShips && (now < 0 || now >= hulls_ || s.getInt(game::profile::shipKey(now)) != 1))
             broken(change + ", not an owned hull");
-        if (key == "CurCapitan" && (now < 0 || now >= captains_ || s.getInt(game::profile::capitanKey(now)) != 1))
+        if (key == game::profile::keys::kCurCapitan && (now < 0 || now >= captains_ || s.getInt(game::profile::capitanKey(now)) != 1))
             broken(change + ", not an owned captain");
-        if (key == "StartCounts" && (now < 0 || now > 3)) broken(change);
+        if (key == game::profile::keys::kStartCounts && (now < 0 || now > 3)) broken(change);
         checkUpgrade(key, was, now, change);
     }
 
@@ -198,7 +201,10 @@ extern "C" int BROADSIDE_FUZZ_ENTRY(const uint8_t* data, size_t size) {
     fuzz::FuzzGame play(fuzz::shippedContent());
     eng::World& w = play.world();
     ads = std::make_unique<game::HouseAdService>(w, game::HouseAdSettings{});
-    game::profile::firstStartInit(play.store(), w.random());
+    app::ProfileLimits shipped;
+    std::string unreadable;
+    (void)app::readProfileLimits(fuzz::shippedContent(), &shipped, &unreadable); // empty table if unreadable
+    game::profile::firstStartInit(play.store(), w.random(), shipped.startingUpgrades);
 
     const std::vector<std::string> keys = profileKeys();
     const size_t assignments = std::min<size_t>(in.byte(), kMaxAssignments);

@@ -47,6 +47,7 @@
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_card.h"
 #include "game/services/house_ad_runner.h"
+#include "game/profile/save_notice.h"
 #include "game/services/metrica.h"
 #include "game/tutorial/tutorial_manager.h"
 
@@ -97,6 +98,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<translateLanguages>();
     r.add<translateText>();
     r.add<Metrica>();
+    r.add<SaveNotice>();
     r.add<AdsManager>();
     r.add<adsBridge>();
     r.add<AdvertBreak>();

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROADSIDE_TESTS=OFF -DBROADSIDE_BENCH=ON >/dev/null
-cmake --build build/bench --target broadside_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 exec build/bench/bench/broadside_bench "$@"

@@ -27,11 +27,12 @@ else
   exit 2
 fi
 
-# Largest input each target is given, bytes: a content file may be a whole battle scene.
-declare -A max_len=([content]=32768 [settings]=4096 [console]=4096 [store]=1024)
+# Largest input each target is given, bytes: a content file may be a whole battle scene, and each text
+# target must reach inputs nested 100,000 levels deep (200 kB and more) under the JSON depth checks.
+declare -A max_len=([content]=262144 [settings]=524288 [console]=262144 [store]=1024)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROADSIDE_FUZZ=ON \
-  -DBROADSIDE_TESTS=OFF -DBROADSIDE_BENCH=OFF >/dev/null
+# The fuzz preset of CMakePresets.json, in $build when BROADSIDE_FUZZ_BUILD names another folder.
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "${BROADSIDE_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
@@ -42,7 +43,11 @@ run_one() {
   mkdir -p "$work/corpus"
   local dict=()
   if [ -f "fuzz/$t.dict" ]; then dict=(-dict="fuzz/$t.dict"); fi
-  "$build/fuzz/fuzz_$t" "$work/corpus" "fuzz/corpus/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
+  # The regression inputs seed the run too: they hold the deeply nested inputs (100,000 levels and
+  # more) that mutation alone does not build up to.
+  local seeds=("fuzz/corpus/$t")
+  if [ -d "fuzz/regressions/$t" ]; then seeds+=("fuzz/regressions/$t"); fi
+  "$build/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
     -len_control=0 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
     >"$work/log.txt" 2>&1
 }

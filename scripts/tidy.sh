@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checks in .clang-tidy over the game's own sources (engine/, game/, app/) and
+# Runs clang-tidy with the checks in .clang-tidy over the game's own sources (engine/, game/, app/, packaging/) and
 # fails on any finding (every check is an error there). Only configures build/tidy for its
 # compile_commands.json; nothing is compiled.
 #
@@ -16,7 +16,7 @@ build=build/tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DBROADSIDE_TESTS=OFF -DBROADSIDE_BENCH=OFF >/dev/null
 
-sources="^$PWD/(engine|game|app)/.*\\.cpp\$"
+sources="^$PWD/(engine|game|app|packaging)/.*\\.cpp\$"
 start=$(date +%s)
 status=0
 if command -v run-clang-tidy >/dev/null 2>&1; then

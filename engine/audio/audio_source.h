@@ -6,7 +6,7 @@ namespace eng {
 
 // A sound attached to an object. Playing goes to the world's audio sink (silent when there is none)
 // at this source's volume times the global volume.
-class AudioSource : public Behaviour {
+class AudioSource final : public Behaviour {
 public:
     static constexpr const char* kTypeName = "AudioSource";
     static void describe(Describer<AudioSource>& d);

@@ -1,6 +1,6 @@
 #include "engine/audio/mixer.h"
 
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/clip_library.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -18,7 +18,7 @@ constexpr int kVoices = 32;        // sounds at once (a full broadside of eight 
 
 } // namespace
 
-std::unique_ptr<Mixer> Mixer::open(std::string* error) {
+std::unique_ptr<Mixer> Mixer::open(const ClipLibrary& library, std::string* error) {
     auto m = std::unique_ptr<Mixer>(new Mixer());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = std::string("no sound: ") + SDL_GetError();
@@ -35,11 +35,12 @@ std::unique_ptr<Mixer> Mixer::open(std::string* error) {
     m->channelOwner_.assign(static_cast<size_t>(std::max(voices, 0)), 0);
     m->channelChunk_.assign(static_cast<size_t>(std::max(voices, 0)), nullptr);
     m->channelBase_.assign(static_cast<size_t>(std::max(voices, 0)), 0.f);
-    m->clips_.reserve(clipNames().size()); // the chunks point into the vectors: no reallocation later
-    for (std::string_view name : clipNames()) {
+    const std::vector<std::string> names = library.names();
+    m->clips_.reserve(names.size()); // the chunks point into the vectors: no reallocation later
+    for (const std::string& name : names) {
         Clip c;
-        c.name = std::string(name);
-        if (!synthesizeClip(name, kSampleRate, kChannels, c.pcm) || c.pcm.empty()) continue;
+        c.name = name;
+        if (!library.synthesize(name, kSampleRate, kChannels, c.pcm) || c.pcm.empty()) continue;
         m->clips_.push_back(std::move(c));
         Clip& stored = m->clips_.back();
         stored.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(stored.pcm.data()),

@@ -1,5 +1,5 @@
 #pragma once
-// Sound through SDL2_mixer: every clip is synthesised once when the device opens, and each play goes
+// Sound through SDL2_mixer: every clip of the library is synthesised once when the device opens, and each play goes
 // to a free channel at the volume the source asks (its own volume times the global one). Without a
 // sound device there is no mixer and the game runs silent.
 #include "engine/core/world.h"
@@ -13,10 +13,13 @@ struct Mix_Chunk;
 
 namespace eng {
 
+class ClipLibrary;
+
 class Mixer : public AudioSink {
 public:
-    // Opens the default sound device. Nullptr, with the reason in `error`, when there is none.
-    static std::unique_ptr<Mixer> open(std::string* error);
+    // Opens the default sound device with the clips of `library`. Nullptr, with the reason in `error`,
+    // when there is none.
+    static std::unique_ptr<Mixer> open(const ClipLibrary& library, std::string* error);
     ~Mixer() override;
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;

@@ -2,13 +2,22 @@
 #include "engine/core/handle.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace eng {
 
 class GameObject;
 class Transform;
 class TypeInfo;
+class Behaviour;
 class World;
+
+// One address per C++ component class: a component's class is known by comparing these instead of
+// asking the run-time type machinery (dynamic_cast compares type names) on every lookup.
+template <class T>
+inline constexpr char kClassTag = 0;
+template <class T>
+constexpr const void* classKey() { return &kClassTag<T>; }
 
 // Anything attached to a scene object. Plain data components (renderers, widgets, colliders) derive from
 // this directly; behaviours with callbacks derive from Behaviour.
@@ -33,6 +42,7 @@ public:
     bool activeAndEnabled() const;
 
     template <class T> T* getComponent() const;
+    const void* classKey() const { return classKey_; } // of the most derived class; set when attached
 
     virtual bool isBehaviour() const { return false; }
 
@@ -41,9 +51,27 @@ private:
     friend class World;
     GameObject* owner_ = nullptr;   // set once when attached
     const TypeInfo* type_ = nullptr; // reflection; null for unregistered types
+    const void* classKey_ = nullptr; // eng::classKey<most derived class>(), set when attached
     uint64_t uid_ = 0;               // world-unique, never reused
     bool enabled_ = true;            // switched by setEnabled
     bool destroyed_ = false;         // marked; swept at the end of the frame
 };
+
+// `c` as a T when it is one (or derives from one), else nullptr. A final T is recognised by its class
+// key alone; Behaviour and Component by what every component knows of itself; other bases (Collider)
+// take dynamic_cast.
+template <class T>
+T* componentCast(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_final_v<T>) {
+        return c->classKey() == classKey<T>() ? static_cast<T*>(c) : nullptr;
+    } else if constexpr (std::is_same_v<T, Behaviour>) {
+        return c->isBehaviour() ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 } // namespace eng

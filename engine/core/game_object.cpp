@@ -56,15 +56,17 @@ Component* GameObject::addComponent(std::string_view typeName) {
     return attach(t->make(), typeName, true);
 }
 
-Component* GameObject::attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate) {
+Component* GameObject::attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate,
+                              const void* key) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->type_ = world_.types().find(typeName);
+    raw->classKey_ = key ? key : (raw->type_ ? raw->type_->classKey : nullptr);
     raw->uid_ = world_.nextComponentUid();
     components_.push_back(std::move(c));
     world_.onAttached(*raw);
     if (runCreate && !destroyed_) {
-        if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy()) {
+        if (auto* b = componentCast<Behaviour>(raw); b && activeInHierarchy()) {
             b->created_ = true;
             b->createdFrame = world_.time().frameCount;
             b->onCreate();

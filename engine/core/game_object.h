@@ -46,7 +46,7 @@ public:
     T* getComponent() const {
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -54,7 +54,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object's and every live descendant's components of type T, depth first in child order.
@@ -73,7 +73,7 @@ public:
     T* addComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        attach(std::move(c), T::kTypeName, true);
+        attach(std::move(c), T::kTypeName, true, classKey<T>());
         return raw;
     }
     Component* addComponent(std::string_view typeName); // nullptr for an unknown type
@@ -91,7 +91,9 @@ private:
     void collectInChildren(std::vector<T*>& out) const;
     // Attaches without running callbacks when runCreate is false (templates and scenes run them once
     // the whole tree exists).
-    Component* attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate);
+    // `key` is the component's class key; null takes the registered type's.
+    Component* attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate,
+                      const void* key = nullptr);
 
     World& world_;                 // the owning world
     ObjectId id_;                  // this object's slot
@@ -110,7 +112,7 @@ template <class T>
 void GameObject::collectInChildren(std::vector<T*>& out) const {
     for (const auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     for (const ObjectRef& ch : transform_.children_)
         if (GameObject* g = ch.get()) g->collectInChildren(out);
 }

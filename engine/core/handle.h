@@ -41,6 +41,9 @@ private:
 };
 
 // The untyped part of a component reference: the object and the component's world-unique id.
+template <class T>
+T* componentCast(Component* c); // in component.h
+
 class CompRefBase {
 public:
     ObjectRef object() const { return object_; }
@@ -65,7 +68,7 @@ public:
     CompRef(ObjectRef object, uint64_t uid) { assign(object, uid); }
     explicit CompRef(T* component);
 
-    T* get() const { return dynamic_cast<T*>(resolve()); }
+    T* get() const { return componentCast<T>(resolve()); }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const CompRef& o) const { return object_ == o.object_ && uid_ == o.uid_; }

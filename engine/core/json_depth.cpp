@@ -15,6 +15,12 @@ int jsonNestingDepth(std::string_view text) {
             else if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            // A line comment: a quote in it must not hide the brackets after it.
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
         } else if (c == '[' || c == '{') {
             deepest = std::max(deepest, ++depth);
         } else if (c == ']' || c == '}') {

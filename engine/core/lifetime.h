@@ -6,7 +6,7 @@ namespace eng {
 
 // Destroys its object a set time after creation: effects (splashes, flashes, sinking bubbles) are
 // content that cleans up after itself.
-class Lifetime : public Behaviour {
+class Lifetime final : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Lifetime";
     static void describe(Describer<Lifetime>& d);

@@ -1,5 +1,8 @@
 #include "engine/core/settings.h"
 
+#include "engine/core/json_depth.h"
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,13 @@ Settings::FileResult Settings::loadFile(const std::string& path, std::string* er
 }
 
 bool Settings::loadText(std::string_view text, std::string_view label, std::string* error) {
+    // Checked on the text: parsing or copying a value nested 100,000 deep would exhaust the stack.
+    // The object itself is one level, so its values may hold kMaxNesting more.
+    if (jsonNestingDepth(text) > kMaxNesting + 1) {
+        *error = "settings '" + std::string(label) + "' is nested deeper than " + std::to_string(kMaxNesting) +
+                 " levels";
+        return false;
+    }
     // Comments are allowed, as in the content files.
     const Json j = Json::parse(text, nullptr, false, true);
     if (j.is_discarded()) {
@@ -53,6 +63,11 @@ bool Settings::applyOverride(std::string_view keyEqualsValue, std::string* error
         return false;
     }
     const std::string_view text = keyEqualsValue.substr(eq + 1);
+    if (jsonNestingDepth(text) > kMaxNesting) {
+        *error = "'" + std::string(keyEqualsValue.substr(0, std::min<size_t>(eq, 80))) + "' has a value nested deeper than " +
+                 std::to_string(kMaxNesting) + " levels";
+        return false;
+    }
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) value = std::string(text);
     values_[std::string(keyEqualsValue.substr(0, eq))] = std::move(value);

@@ -18,6 +18,9 @@ public:
 
     // Largest settings file read, bytes: a settings file is a few lines; anything bigger is not one.
     static constexpr uintmax_t kMaxFileBytes = 1u << 20;
+    // Deepest nesting of a value, levels: a setting is a number, a word or a short list. The JSON
+    // library copies values recursively, so a deeper one is refused before it is parsed.
+    static constexpr int kMaxNesting = 32;
 
     enum class FileResult {
         Loaded,  // the file's keys are in the store
@@ -31,7 +34,8 @@ public:
     bool loadText(std::string_view text, std::string_view label, std::string* error);
     // "KEY=VALUE" from the command line. VALUE is taken as JSON when it reads as a number, true,
     // false, null, a quoted string, an array or an object, and as plain text otherwise, so
-    // `--set debug.codeExp=abc` and `--set debug.codeExp=\"abc\"` mean the same.
+    // `--set debug.codeExp=abc` and `--set debug.codeExp=\"abc\"` mean the same. A VALUE nested deeper
+    // than kMaxNesting is refused.
     bool applyOverride(std::string_view keyEqualsValue, std::string* error);
 
     void set(std::string key, Json value);

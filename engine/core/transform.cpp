@@ -27,6 +27,9 @@ float tidy(float deg) {
 } // namespace
 
 glm::quat Transform::fromEuler(glm::vec3 d) {
+    // A pure heading (the cannons and ships turn so every frame): the pitch and roll turns are the
+    // identity, and multiplying by them changes no bit of the yaw turn.
+    if (d.x == 0.f && d.z == 0.f) return glm::normalize(glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)));
     const glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));
@@ -50,6 +53,19 @@ glm::vec3 Transform::toEuler(glm::quat q) {
     }
     return {tidy(glm::degrees(pitch)), tidy(glm::degrees(yaw)), tidy(glm::degrees(roll))};
 }
+
+float Transform::yawOf(glm::quat q) {
+    // The same steps as toEuler's yaw, so the result is bit for bit the same.
+    const glm::vec3 f = q * glm::vec3(0, 0, 1);
+    const float sinPitch = glm::clamp(-f.y, -1.f, 1.f);
+    if (std::fabs(sinPitch) < 0.99999f) return tidy(glm::degrees(std::atan2(f.x, f.z)));
+    const glm::vec3 r = q * glm::vec3(1, 0, 0);
+    return tidy(glm::degrees(std::atan2(-r.z, r.x)));
+}
+
+float Transform::yaw() const { return yawOf(rotation()); }
+
+float Transform::localYaw() const { return yawOf(localRotation_); }
 
 void Transform::setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
 

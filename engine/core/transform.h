@@ -28,6 +28,8 @@ public:
     glm::vec3 position() const; // world
     glm::quat rotation() const; // world
     glm::vec3 eulerAngles() const;
+    float yaw() const;      // eulerAngles().y without working out pitch and roll
+    float localYaw() const; // localEulerAngles().y likewise
     glm::vec3 lossyScale() const;
     void setPosition(glm::vec3 world);
     void setRotation(glm::quat world);
@@ -53,6 +55,7 @@ public:
 
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
+    static float yawOf(glm::quat q);       // toEuler(q).y, the same float, at a third of the cost
 
 private:
     friend class World;

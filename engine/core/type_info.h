@@ -42,6 +42,9 @@ public:
     std::function<std::unique_ptr<Component>()> make;  // default-constructed instance
     std::vector<FieldInfo> fields;                     // declaration order
     std::vector<OpInfo> ops;                           // declaration order
+    const void* classKey = nullptr;                    // eng::classKey<the registered class>()
+    bool hearsVisibility = false; // a behaviour overriding onVisible or onInvisible: the visibility
+                                  // pass tests only the renderers of objects that carry one
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;

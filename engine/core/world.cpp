@@ -2,9 +2,6 @@
 
 #include "engine/core/field_access.h"
 #include "engine/physics/colliders.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/store/key_value_store.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +16,10 @@ World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldCon
       log_(log),
       config_(std::move(config)),
       templates_(types, config_.contentDir),
-      random_(config_.seed) {}
+      random_(config_.seed) {
+    for (const TypeRegistry::MakePass& make : types_.worldPasses())
+        if (std::unique_ptr<WorldPass> pass = make(*this)) passes_.push_back(std::move(pass));
+}
 
 World::~World() {
     // Destroy everything while the world is still whole: components may look at it on the way out.
@@ -168,7 +168,7 @@ ObjectRef World::mainCamera() const {
     auto it = byTag_.find("MainCamera");
     if (it == byTag_.end()) return {};
     for (const IndexEntry& e : it->second.entries)
-        if (GameObject* g = e.object.get(); g && g->activeInHierarchy() && g->getComponent<Camera>()) return e.object;
+        if (GameObject* g = e.object.get(); g && g->activeInHierarchy() && isCamera_ && isCamera_(*g)) return e.object;
     return {};
 }
 
@@ -183,9 +183,9 @@ void World::keepAcrossScenes(ObjectRef object) {
 // ---------------------------------------------------------------- components and lifecycle
 
 void World::onAttached(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = componentCast<Behaviour>(&c)) behaviours_.push_back(b);
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
-    if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) renderers_.push_back(mr);
+    for (const auto& pass : passes_) pass->attached(c);
 }
 
 bool World::callable(Behaviour* b) const {
@@ -198,7 +198,7 @@ void World::runCreate(GameObject& root) {
     if (root.destroyed_ || !root.activeInHierarchy()) return;
     // Index loops: a callback may add components or children; those run their own creation.
     for (size_t i = 0; i < root.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(root.components_[i].get());
+        auto* b = componentCast<Behaviour>(root.components_[i].get());
         if (!b || b->destroyed_ || b->created_) continue;
         b->created_ = true;
         b->createdFrame = time_.frameCount;
@@ -223,7 +223,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
             stack.pop_back();
             if (!g->activeInHierarchy()) continue;
             for (size_t i = 0; i < g->components_.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+                auto* b = componentCast<Behaviour>(g->components_[i].get());
                 if (b && b->created_ && !b->destroyed_ && b->enabled_ && !b->enableNotified_) {
                     b->enableNotified_ = true;
                     b->onEnable();
@@ -239,7 +239,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
         GameObject* g = stack.back();
         stack.pop_back();
         for (size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = componentCast<Behaviour>(g->components_[i].get());
             if (b && b->enableNotified_ && !b->destroyed_) {
                 b->enableNotified_ = false;
                 b->onDisable();
@@ -251,7 +251,7 @@ void World::onActiveChanged(GameObject& object, bool nowActive) {
 }
 
 void World::onComponentEnabled(Component& c, bool nowEnabled) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = componentCast<Behaviour>(&c);
     if (!b || !b->created_ || !c.owner_->activeInHierarchy()) return;
     if (nowEnabled && !b->enableNotified_) {
         b->enableNotified_ = true;
@@ -440,7 +440,7 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
     }
     for (const ObjectRef& r : roots)
         if (GameObject* g = r.get()) runCreate(*g);
-    store_.checkpoint(); // a quiet moment: fold the write-ahead log now, not mid-battle
+    for (const auto& pass : passes_) pass->sceneLoaded(*this);
     return true;
 }
 
@@ -516,7 +516,7 @@ void World::sweep() {
     // Drop dead entries from the call lists first, while their memory is still there to look at.
     std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
     std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
-    std::erase_if(renderers_, [](MeshRenderer* r) { return r->destroyed_; });
+    for (const auto& pass : passes_) pass->sweep();
     for (const ObjectRef& r : componentSweep_)
         if (GameObject* g = r.get())
             std::erase_if(g->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
@@ -548,12 +548,15 @@ void World::frame(float dt) {
     runFirstFrames();  // 3
     runFrames();       // 4
     runDelayedDestroys(); // 5
-    updateVisibility();   // 6
+    runVisibilityPasses(); // 6
     sweep();              // 7
     changeScene();        // 8
     input_.endFrame();
     log_.flush();
-    if (onRender) onRender(*this); // 9
+}
+
+void World::runVisibilityPasses() {
+    for (const auto& pass : passes_) pass->visibility(*this);
 }
 
 void World::physicsStep() {

@@ -7,7 +7,7 @@
 #include "engine/core/text_table.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "engine/physics/collision_world.h"
 
 #include <functional>
@@ -22,8 +22,6 @@ namespace eng {
 
 class KeyValueStore;
 class Collider;
-class MeshRenderer;
-class AudioSource;
 
 struct WorldConfig {
     std::string contentDir;      // root of content/ (scenes/, templates/)
@@ -62,11 +60,12 @@ struct AudioState {
 //   3. first frames: onFirstFrame of behaviours created in an earlier frame that have not started;
 //   4. every-frame calls: onFrame of started behaviours, in creation order;
 //   5. delayed destroys whose time has come;
-//   6. visibility: mesh renderers entering or leaving the main camera's view notify their object;
+//   6. visibility: the passes registered with the types (the renderer's: mesh renderers entering or
+//      leaving the main camera's view notify their object);
 //   7. sweep: memory of everything destroyed this frame is freed;
 //   8. scene change, if one was requested: every object not marked to survive goes, the new scene's
-//      objects are created and their onCreate runs;
-//   9. render (the window build's hook; nothing headless).
+//      objects are created and their onCreate runs.
+// A window build draws after frame() returns.
 class World {
 public:
     World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldConfig config);
@@ -130,7 +129,6 @@ public:
 
     // ---- the frame
     void frame(float dt);
-    std::function<void(World&)> onRender; // window builds draw here
 
     // ---- services
     Time& time() { return time_; }
@@ -152,8 +150,10 @@ public:
     const WorldConfig& config() const { return config_; }
     void setViewAspect(float aspect) { config_.viewAspect = aspect > 0.01f ? aspect : config_.viewAspect; }
 
-    // The active object tagged "MainCamera" that carries a Camera (first in creation order).
+    // The active object tagged "MainCamera" that carries a camera (first in creation order): a component
+    // for which the predicate the renderer registers (setCameraTest) holds. None without one.
     ObjectRef mainCamera() const;
+    void setCameraTest(std::function<bool(const GameObject&)> isCamera) { isCamera_ = std::move(isCamera); }
 
     // Nearest solid collider hit on the layers in `layerMask` (triggers are skipped; a ray starting
     // inside a collider does not hit it). Uses the colliders as of the last physics step.
@@ -219,7 +219,7 @@ private:
     void runFirstFrames();
     void runFrames();
     void runDelayedDestroys();
-    void updateVisibility();
+    void runVisibilityPasses();
     void sweep();
     void changeScene();
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
@@ -252,7 +252,8 @@ private:
     Index byTag_;                                     // live objects by tag, creation order
     std::vector<Behaviour*> behaviours_;              // every behaviour in order of attachment
     std::vector<Collider*> colliders_;                // every collider, for the physics step
-    std::vector<MeshRenderer*> renderers_;            // every mesh renderer, for visibility
+    std::vector<std::unique_ptr<WorldPass>> passes_;  // made from the registry's, in its order
+    std::function<bool(const GameObject&)> isCamera_; // the object carries a camera; null: none can
     std::vector<DelayedDestroy> delayed_;
     double accumulator_ = 0.0;                        // physics time not yet stepped, seconds
     std::string sceneName_;                           // current scene

@@ -2,8 +2,6 @@
 // step, applying push-out to rigid bodies, dispatching trigger contacts, ray casts, and visibility.
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +12,17 @@ namespace {
 
 float absMax(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// The object whose Rigidbody carries this object's colliders: itself or its nearest ancestor with one.
-GameObject* bodyObject(GameObject& g) {
+// The Rigidbody that carries this object's colliders: its own or its nearest ancestor's.
+Rigidbody* bodyOf(GameObject& g) {
     for (GameObject* a = &g; a; a = a->transform().parent().get())
-        if (a->getComponent<Rigidbody>()) return a;
+        if (Rigidbody* r = a->getComponent<Rigidbody>()) return r;
     return nullptr;
+}
+
+// The object of that Rigidbody.
+GameObject* bodyObject(GameObject& g) {
+    Rigidbody* r = bodyOf(g);
+    return r ? &r->object() : nullptr;
 }
 
 void deliver(GameObject* target, GameObject& other) {
@@ -40,20 +44,21 @@ bool toProxy(Collider& c, phys::ColliderProxy& p) {
     p.rotation = t.rotation();
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
-    GameObject* body = bodyObject(g);
-    p.body = body ? body->getComponent<Rigidbody>()->uid() : 0;
-    if (auto* sc = dynamic_cast<SphereCollider*>(&c)) {
-        p.shape = phys::Shape::Sphere;
-        p.radius = sc->radius * std::max(absMax(s.x, s.y), std::fabs(s.z));
-    } else if (auto* cc = dynamic_cast<CylinderCollider*>(&c)) {
-        p.shape = phys::Shape::Cylinder;
-        p.radius = cc->radius * absMax(s.x, s.z);
-        p.height = cc->height * std::fabs(s.y);
-    } else if (auto* bc = dynamic_cast<BoxCollider*>(&c)) {
-        p.shape = phys::Shape::Box;
-        p.halfExtents = glm::abs(bc->size * s) * 0.5f;
-    } else {
-        return false;
+    const Rigidbody* body = bodyOf(g);
+    p.body = body ? body->uid() : 0;
+    p.shape = c.shape();
+    switch (c.shape()) {
+    case phys::Shape::Sphere:
+        p.radius = static_cast<SphereCollider&>(c).radius * std::max(absMax(s.x, s.y), std::fabs(s.z));
+        break;
+    case phys::Shape::Cylinder: {
+        const auto& cc = static_cast<CylinderCollider&>(c);
+        p.radius = cc.radius * absMax(s.x, s.z);
+        p.height = cc.height * std::fabs(s.y);
+        break;
+    }
+    case phys::Shape::Box: p.halfExtents = glm::abs(static_cast<BoxCollider&>(c).size * s) * 0.5f; break;
+    default: return false;
     }
     return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
 }
@@ -122,32 +127,6 @@ std::optional<RaycastHit> World::raycast(glm::vec3 origin, glm::vec3 direction, 
     out.distance = hit->distance;
     out.point = hit->point;
     return out;
-}
-
-void World::updateVisibility() {
-    GameObject* cam = mainCamera().get();
-    Camera* camera = cam ? cam->getComponent<Camera>() : nullptr;
-    for (size_t i = 0; i < renderers_.size(); ++i) {
-        MeshRenderer* r = renderers_[i];
-        if (r->destroyed()) continue;
-        bool now = false;
-        if (camera && r->activeAndEnabled()) {
-            const Transform& t = r->transform();
-            const glm::vec3 s = t.lossyScale();
-            const float radius = r->boundsRadius * std::max(absMax(s.x, s.y), std::fabs(s.z));
-            now = camera->sees(t.position(), radius, config_.viewAspect);
-        }
-        if (now == r->visible_) continue;
-        r->visible_ = now;
-        GameObject& g = r->object();
-        const std::vector<Behaviour*> bs = g.getComponents<Behaviour>();
-        for (Behaviour* b : bs) {
-            if (g.destroyed()) break;
-            if (!b->created() || !b->activeAndEnabled()) continue;
-            if (now) b->onVisible();
-            else b->onInvisible();
-        }
-    }
 }
 
 } // namespace eng

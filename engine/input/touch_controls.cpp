@@ -1,7 +1,5 @@
 #include "engine/input/touch_controls.h"
 
-#include "engine/render/ui_layout.h"
-
 #include <algorithm>
 
 namespace eng {
@@ -23,11 +21,11 @@ TouchControls::Control TouchControls::controlOf(PointerId id) const {
     return Control::None;
 }
 
-void TouchControls::down(const UiLayout& layout, PointerId id, glm::vec2 p, glm::vec2 size, float pixelsPerUnit) {
+void TouchControls::down(PointerTarget& ui, PointerId id, glm::vec2 p, glm::vec2 size, float pixelsPerUnit) {
     // A second down without an up (events lost): the old press is let go first.
-    if (find(id)) cancel(id);
+    if (find(id)) cancel(ui, id);
     Control control = Control::None;
-    if (ui_.down(layout, p, id)) {
+    if (ui.down(id, p)) {
         control = Control::Interface;
     } else {
         const bool inJoystickHalf = id.isMouse() || p.x < 0.5f * size.x;
@@ -36,35 +34,34 @@ void TouchControls::down(const UiLayout& layout, PointerId id, glm::vec2 p, glm:
     bindings_.push_back(Binding{id, control});
 }
 
-void TouchControls::move(const UiLayout& layout, PointerId id, glm::vec2 p) {
+void TouchControls::move(PointerTarget& ui, PointerId id, glm::vec2 p) {
     const Binding* b = find(id);
     if (!b) return;
-    if (b->control == Control::Interface) ui_.move(layout, p, id);
+    if (b->control == Control::Interface) ui.move(id, p);
     else if (b->control == Control::Joystick) joystick_.drag(id, p);
 }
 
-void TouchControls::up(const UiLayout& layout, PointerId id, glm::vec2 p) {
+void TouchControls::up(PointerTarget& ui, PointerId id, glm::vec2 p) {
     const Binding* b = find(id);
     if (!b) return;
     const Control control = b->control;
     forget(id);
-    if (control == Control::Interface) ui_.up(layout, p, id);
+    if (control == Control::Interface) ui.up(id, p);
     else if (control == Control::Joystick) joystick_.release(id);
 }
 
-void TouchControls::cancel(PointerId id) {
+void TouchControls::cancel(PointerTarget& ui, PointerId id) {
     const Binding* b = find(id);
     if (!b) return;
     const Control control = b->control;
     forget(id);
-    if (control == Control::Interface) ui_.cancel(id);
+    if (control == Control::Interface) ui.cancel(id);
     else if (control == Control::Joystick) joystick_.release(id);
 }
 
-void TouchControls::releaseAll() {
+void TouchControls::releaseAll(PointerTarget& ui) {
     bindings_.clear();
-    ui_.cancel();
-    ui_.focus(nullptr); // leaving the window finishes the typing
+    ui.releaseAll();
     joystick_.cancel();
 }
 

@@ -5,21 +5,13 @@
 // keeps a resting thumb from wobbling the ship, and the magnitude is rescaled past it so it still
 // reaches 1 at the rim. Release recentres it. Pure maths: the window feeds it window pixels, and the
 // renderer draws what view() says.
+#include "engine/ui/pointer_target.h"
+
 #include <glm/glm.hpp>
 
 #include <cstdint>
 
 namespace eng {
-
-// A pointer as the window tracks it: the mouse, or one finger of one touch device.
-struct PointerId {
-    int64_t device = -1; // SDL touch device; kMouseDevice for the mouse
-    int64_t finger = 0;  // finger on that device; 0 for the mouse
-    static constexpr int64_t kMouseDevice = -1000; // below every id SDL hands out for touch devices
-    static PointerId mouse() { return PointerId{kMouseDevice, 0}; }
-    bool isMouse() const { return device == kMouseDevice; }
-    bool operator==(const PointerId&) const = default;
-};
 
 // What the renderer needs to draw the joystick; all in window pixels, origin bottom left, y up.
 struct JoystickView {

@@ -2,10 +2,29 @@
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace eng {
 
+// A camera's view volume worked out once (pose, side planes' trigonometry) for many sphere tests:
+// the visibility pass and the renderer test hundreds of spheres against one camera a frame.
+struct CameraView {
+    glm::vec3 eye{0.f};                // camera world position
+    glm::quat toCamera{1, 0, 0, 0};    // inverse of the camera's world rotation
+    float nearClip = 0.3f;             // world units
+    float farClip = 1000.f;            // world units
+    bool orthographic = false;         // side planes are parallel
+    float halfWidth = 0.f;             // orthographic half extents, world units
+    float halfHeight = 0.f;
+    float cosA = 1.f, sinA = 0.f;      // vertical half-angle of a perspective view
+    float cosB = 1.f, sinB = 0.f;      // horizontal half-angle
+
+    // Whether a world-space sphere lies at least partly inside the view.
+    bool sees(glm::vec3 center, float radius) const;
+};
+
 // A view into the scene. The main camera is the active object tagged "MainCamera" carrying one.
-class Camera : public Component {
+class Camera final : public Component {
 public:
     static constexpr const char* kTypeName = "Camera";
     static void describe(Describer<Camera>& d);
@@ -19,7 +38,9 @@ public:
 
     // Whether a world-space sphere lies at least partly inside the view, for a view of `aspect`
     // (width / height).
-    bool sees(glm::vec3 center, float radius, float aspect) const;
+    bool sees(glm::vec3 center, float radius, float aspect) const { return view(aspect).sees(center, radius); }
+    // The view volume as the camera stands now, for a view of `aspect`.
+    CameraView view(float aspect) const;
 };
 
 } // namespace eng

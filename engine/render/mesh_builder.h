@@ -24,6 +24,7 @@ struct MeshData {
     std::vector<uint32_t> indices; // triangles
     bool doubleSided = false;      // thin sheets (sails, rings): lit from whichever side faces the eye
     float radius = 0.f;            // largest distance of a vertex from the mesh origin
+    glm::vec2 footprint{0.f};      // length (along x) and beam (along z) at the waterline, mesh units; 0: none
 };
 
 // How the next faces are coloured: mix(rgb, renderer colour x shade, tint). With tint 1 a face is a

@@ -5,10 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/meshes.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
-#include "engine/render/sprite_art.h"
 #include "engine/ui/widgets.h"
 
 #include <fmt/format.h>
@@ -50,12 +48,6 @@ float fillCode(const std::string& method) {
     if (method == "vertical") return 2.f;
     if (method == "radial") return 3.f;
     return 0.f;
-}
-
-// Hull number from a mesh name "hull0" .. "hull5"; -1 for anything else.
-int hullNumber(const std::string& mesh) {
-    if (mesh.size() == 5 && mesh.compare(0, 4, "hull") == 0 && mesh[4] >= '0' && mesh[4] <= '5') return mesh[4] - '0';
-    return -1;
 }
 
 } // namespace
@@ -148,7 +140,7 @@ Renderer::~Renderer() {
 const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
     if (unknownMeshes_.count(name)) return nullptr;
-    const MeshData data = buildMesh(name);
+    const MeshData data = meshLibrary_.build(name);
     if (data.vertices.empty() || data.indices.empty()) {
         unknownMeshes_.insert(name);
         if (log_) log_->line(fmt::format("renderer: there is no mesh called '{}'; its renderers draw nothing", name));
@@ -158,7 +150,7 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     m.radius = data.radius;
     m.doubleSided = data.doubleSided;
-    m.sea = name == "sea";
+    m.footprint = data.footprint;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -207,7 +199,7 @@ GLuint Renderer::spriteTexture(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::vector<uint8_t> rgba;
     GLuint tex = 0;
-    if (eng::drawSprite(name, kSpritePixels, rgba)) {
+    if (spriteLibrary_.draw(name, kSpritePixels, rgba)) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpritePixels, kSpritePixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -230,6 +222,7 @@ void Renderer::computeView(World& world, int width, int height) {
     const Camera* c = cam ? cam->getComponent<Camera>() : nullptr;
     view_.camera = c;
     if (!c) return;
+    view_.volume = c->view(view_.aspect);
     const Transform& t = cam->transform();
     view_.position = t.position();
     const glm::quat q = t.rotation();
@@ -290,11 +283,11 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
     for (const auto& comp : g.components()) {
         Component* c = comp.get();
         if (c->destroyed() || !c->enabled()) continue;
-        if (dynamic_cast<Canvas*>(c)) return; // the interface is drawn by its own pass
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+        if (componentCast<Canvas>(c)) return; // the interface is drawn by its own pass
+        if (auto* r = componentCast<MeshRenderer>(c)) {
             const GpuMesh* gm = mesh(r->mesh);
             if (!gm) continue;
-            if (gm->sea) {
+            if (r->effect == MeshRenderer::kEffectSea) {
                 seaMesh_ = gm;
                 seaColor_ = r->color;
                 seaLevel_ = centre.y;
@@ -302,26 +295,26 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             }
             const float scale = maxAxisScale(m);
             const float radius = std::max(r->boundsRadius, gm->radius) * scale;
-            if (r->mesh == "island") {
+            if (r->effect == MeshRenderer::kEffectSurf) {
                 // Only islands whose surf can be on screen get a foam quad.
                 const float reach = glm::length(glm::vec3(m[0]));
                 if (islands_.size() < kMaxIslands && view_.camera &&
-                    view_.camera->sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f, view_.aspect))
+                    view_.volume.sees(glm::vec3(centre.x, seaLevel_, centre.z), reach * 1.2f + 3.f))
                     islands_.emplace_back(centre.x, centre.z, reach, 0.f);
             }
-            else if (r->mesh == "zoneWall")
+            else if (r->effect == MeshRenderer::kEffectZone)
                 zone_ = glm::vec3(centre.x, centre.z, glm::length(glm::vec3(m[0])));
-            else if (const int hull = hullNumber(r->mesh); hull >= 0 && centre.y > -1.5f) {
+            else if (r->effect == MeshRenderer::kEffectWake && centre.y > -1.5f) {
                 Wake w;
                 w.uid = r->uid();
                 w.position = centre;
                 const glm::vec2 bow(m[0].x, m[0].z);
                 w.forward = glm::length(bow) > 1e-4f ? glm::normalize(bow) : glm::vec2(0.f, 1.f);
-                w.halfLength = 0.5f * hullLength(hull) * glm::length(glm::vec3(m[0]));
-                w.beam = hullBeam(hull) * glm::length(glm::vec3(m[2]));
+                w.halfLength = 0.5f * gm->footprint.x * glm::length(glm::vec3(m[0]));
+                w.beam = gm->footprint.y * glm::length(glm::vec3(m[2]));
                 hulls_.push_back(w);
             }
-            if (!view_.camera || !view_.camera->sees(centre, radius, view_.aspect)) {
+            if (!view_.camera || !view_.volume.sees(centre, radius)) {
                 ++stats_.culled;
                 continue;
             }
@@ -338,12 +331,12 @@ void Renderer::gatherObject(GameObject& g, const glm::mat4& parent, int depth) {
             } else {
                 opaque_.push_back(meshItems_.size() - 1);
             }
-        } else if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+        } else if (auto* s = componentCast<SpriteRenderer>(c)) {
             spriteItems_.push_back(SpriteItem{s, m});
             const glm::vec3 mid(m * glm::vec4(0.5f * s->size.x, 0.f, 0.f, 1.f));
             blended_.push_back(Blended{Kind::Sprite, spriteItems_.size() - 1, s->sortingOrder,
                                        glm::length(mid - view_.position), gatherOrder_++});
-        } else if (auto* t = dynamic_cast<TextMesh*>(c)) {
+        } else if (auto* t = componentCast<TextMesh>(c)) {
             if (t->text.empty()) continue;
             textItems_.push_back(TextItem{t, m});
             blended_.push_back(Blended{Kind::Text, textItems_.size() - 1, t->sortingOrder,
@@ -375,7 +368,7 @@ void Renderer::trackWakes(World& world) {
         tr.seen = frame;
         // Every hull in view darkens the water under it; the moving ones also trail a wake.
         if (wakePos_.size() < kMaxWakes &&
-            (view_.camera && view_.camera->sees(w.position, w.halfLength * 4.f + 6.f, view_.aspect))) {
+            (view_.camera && view_.volume.sees(w.position, w.halfLength * 4.f + 6.f))) {
             wakePos_.emplace_back(w.position.x, w.position.z, w.halfLength, tr.strength);
             wakeDir_.emplace_back(w.forward.x, w.forward.y, w.beam, 0.f);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Draws a world through its main camera into the current GL context (OpenGL 3.3 core or GL ES 3.0):
 //   1. opaque meshes, batched per mesh and drawn instanced;
-//   2. the sea (the "sea" mesh): waves, whitecaps, the zone's red outside; then surf round islands and
+//   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
 //      hull shadows and wakes, each on its own small quad over the water;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
@@ -9,8 +9,11 @@
 // The camera looks along its +z with +x to the right on screen and y up. Nothing is allocated per frame
 // once the scratch lists have grown to the scene's size; text and pictures are cached as textures.
 #include "engine/core/types.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/sprite_library.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/ui_layout.h"
 
@@ -39,6 +42,11 @@ public:
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+
+    // Where meshes and pictures come from, by name: the engine's primitives are there from the start,
+    // the game registers its art before the first frame (a name is built once, at its first use).
+    MeshLibrary& meshLibrary() { return meshLibrary_; }
+    SpriteLibrary& spriteLibrary() { return spriteLibrary_; }
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
@@ -73,7 +81,7 @@ private:
         GLsizei indexCount = 0;    // indices to draw
         float radius = 0.f;        // mesh-local bounding radius
         bool doubleSided = false;  // thin sheets, lit on the side facing the eye
-        bool sea = false;          // the sea is drawn by its own pass
+        glm::vec2 footprint{0.f};  // waterline length and beam, mesh units (wakes)
     };
     struct Instance { // as the shader reads it: 31 floats
         float model[16];   // mesh to world, column major
@@ -111,6 +119,7 @@ private:
         glm::vec3 position{0.f};          // the eye, world
         glm::vec3 forward{0.f, 0.f, 1.f}; // the look direction, world
         const Camera* camera = nullptr;   // the main camera; null: nothing 3D is drawn
+        CameraView volume;                // the camera's view volume, for the frame's sphere tests
         float aspect = 1.f;               // width / height
     };
     struct Environment { // light and air of the scene, derived from the camera's background
@@ -163,6 +172,8 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    MeshLibrary meshLibrary_;                  // mesh builders by name
+    SpriteLibrary spriteLibrary_;              // picture painters by name
     std::unordered_map<std::string, GpuMesh, StringHash, std::equal_to<>> meshes_; // built on first use
     std::unordered_set<std::string, StringHash, std::equal_to<>> unknownMeshes_;   // logged once each
     std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> sprites_;  // 0 = not drawable

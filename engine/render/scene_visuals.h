@@ -7,7 +7,7 @@ namespace eng {
 
 // A flat picture in the scene (ship bar backgrounds, hit-point bars, icons), drawn in the object's
 // own x-y plane, so the scene turns its object to face the camera.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     static constexpr const char* kTypeName = "SpriteRenderer";
     static void describe(Describer<SpriteRenderer>& d);
@@ -19,7 +19,7 @@ public:
 };
 
 // Text drawn in the scene (ship names, hit points over ships).
-class TextMesh : public Component {
+class TextMesh final : public Component {
 public:
     static constexpr const char* kTypeName = "TextMesh";
     static void describe(Describer<TextMesh>& d);

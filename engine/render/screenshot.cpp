@@ -2,6 +2,10 @@
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
+#ifdef __EMSCRIPTEN__
+// Debian's libstb carries the implementation on the desktop; the browser build compiles it here.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#endif
 #include <stb_image_write.h>
 
 #include <cstring>

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <fribidi.h>
 
 #include <algorithm>
@@ -70,6 +72,7 @@ bool isArabic(uint32_t cp) {
 
 bool isRightToLeft(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFEFF); }
 
+#ifndef __EMSCRIPTEN__
 // The file of the best match for a fontconfig pattern, or "" when the match is not of `family`
 // (fontconfig always answers something). An empty `family` takes any scalable font.
 std::string matchFont(FcConfig* config, const char* pattern, const char* family) {
@@ -94,6 +97,7 @@ std::string matchFont(FcConfig* config, const char* pattern, const char* family)
     FcPatternDestroy(m);
     return path;
 }
+#endif
 
 // Copies a rendered surface's coverage into `out` at (x, y), clipped.
 void blitAlpha(SDL_Surface* s, TextImage& out, int x, int y) {
@@ -131,6 +135,12 @@ std::unique_ptr<TextRasterizer> TextRasterizer::create(std::string* error) {
         return nullptr;
     }
     r->ttfStarted_ = true;
+#ifdef __EMSCRIPTEN__
+    // The page's data carries these three (web/web.cmake); there is no fontconfig in a browser.
+    r->regularPath_ = "/fonts/DejaVuSans.ttf";
+    r->boldPath_ = "/fonts/DejaVuSans-Bold.ttf";
+    r->arabicPath_ = "/fonts/NotoSansArabic-Regular.ttf";
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         *error = "fontconfig cannot load its configuration";
@@ -148,6 +158,7 @@ std::unique_ptr<TextRasterizer> TextRasterizer::create(std::string* error) {
     }
     r->arabicPath_ = matchFont(config, "Noto Sans Arabic", "Noto Sans Arabic");
     FcConfigDestroy(config);
+#endif
     if (r->regularPath_.empty()) {
         *error = "no font found through fontconfig (install fonts-dejavu-core)";
         return nullptr;

@@ -7,7 +7,7 @@
 // keyboard (the one that had it commits). A press elsewhere is the joystick's, and commits a text field
 // that was being typed into.
 #include "engine/core/handle.h"
-#include "engine/input/virtual_joystick.h"
+#include "engine/ui/pointer_target.h"
 #include "engine/ui/widgets.h"
 
 #include <glm/glm.hpp>
@@ -52,6 +52,25 @@ private:
 
     std::vector<Press> presses_;  // one per pointer holding the interface; a handful at most
     CompRef<InputField> focused_; // the text field receiving typed text
+};
+
+// The interface as the input layer sees it: `pointer` against the layout built for this moment. Made
+// for one call and dropped (it holds references).
+class LaidOutPointer : public PointerTarget {
+public:
+    LaidOutPointer(UiPointer& pointer, const UiLayout& layout) : pointer_(pointer), layout_(layout) {}
+    bool down(PointerId id, glm::vec2 p) override { return pointer_.down(layout_, p, id); }
+    void move(PointerId id, glm::vec2 p) override { pointer_.move(layout_, p, id); }
+    void up(PointerId id, glm::vec2 p) override { pointer_.up(layout_, p, id); }
+    void cancel(PointerId id) override { pointer_.cancel(id); }
+    void releaseAll() override {
+        pointer_.cancel();
+        pointer_.focus(nullptr); // leaving the window finishes the typing
+    }
+
+private:
+    UiPointer& pointer_;     // presses and keyboard focus
+    const UiLayout& layout_; // hit tests
 };
 
 } // namespace eng

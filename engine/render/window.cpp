@@ -169,6 +169,24 @@ Window::~Window() = default;
 
 Renderer& Window::renderer() { return *impl_->renderer; }
 
+bool Window::rebuildRenderer(std::string* error) {
+    // The mesh and picture recipes are plain CPU data the game registered at start: they move to the
+    // new renderer, which builds its GL objects from them again on first use.
+    MeshLibrary meshes = std::move(impl_->renderer->meshLibrary());
+    SpriteLibrary sprites = std::move(impl_->renderer->spriteLibrary());
+    impl_->overlay.reset();
+    impl_->renderer.reset();
+    // Deleting what belonged to the lost context flags errors; they are not the new renderer's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    impl_->renderer = Renderer::create(error);
+    if (!impl_->renderer) return false;
+    impl_->renderer->meshLibrary() = std::move(meshes);
+    impl_->renderer->spriteLibrary() = std::move(sprites);
+    impl_->overlay = JoystickOverlay::create(error);
+    return impl_->overlay != nullptr;
+}
+
 void Window::chooseSwapInterval(int fpsCap) {
     if (fpsCap >= 0) {
         // Uncapped or capped by the loop: the swap must not wait as well. Refused under Xvfb: harmless.
@@ -217,22 +235,26 @@ const UiLayout& Window::layout(World& world) {
 void Window::pointerDown(PointerId id, glm::vec2 p, World& world) {
     const float scale = UiLayout::canvasScale(kReference, kReferenceMatch,
                                               glm::vec2(static_cast<float>(width_), static_cast<float>(height_)));
-    touch_.down(layout(world), id, p, glm::vec2(static_cast<float>(width_), static_cast<float>(height_)), scale);
+    LaidOutPointer ui(ui_, layout(world));
+    touch_.down(ui, id, p, glm::vec2(static_cast<float>(width_), static_cast<float>(height_)), scale);
     layoutValid_ = false; // a text field that lost the keyboard has committed: the world may differ
 }
 
 void Window::pointerMove(PointerId id, glm::vec2 p, World& world) {
     if (touch_.controlOf(id) == TouchControls::Control::None) return; // a hovering mouse
-    touch_.move(layout(world), id, p);
+    LaidOutPointer ui(ui_, layout(world));
+    touch_.move(ui, id, p);
 }
 
 void Window::pointerUp(PointerId id, glm::vec2 p, World& world) {
-    touch_.up(layout(world), id, p);
+    LaidOutPointer ui(ui_, layout(world));
+    touch_.up(ui, id, p);
     layoutValid_ = false; // a button may have opened or closed a panel
 }
 
 void Window::releaseAll(World& world) {
-    touch_.releaseAll();
+    LaidOutPointer ui(ui_, layout_); // letting go hit-tests nothing: the layout as it stands will do
+    touch_.releaseAll(ui);
     gamepads_.releaseAll();
     movementKeys_ = 0;
     axesHeld_ = false;
@@ -275,12 +297,12 @@ void Window::handleKey(World& world, const SDL_Event& e) {
         setFullscreen(!fullscreen_);
         return;
     }
-    if (InputField* f = touch_.interface().focused()) {
+    if (InputField* f = ui_.focused()) {
         // While a text field has the keyboard, keys edit it instead of playing.
         if (k == SDLK_BACKSPACE) {
             f->backspace();
         } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) {
-            touch_.interface().focus(nullptr);
+            ui_.focus(nullptr);
             layoutValid_ = false;
         } else if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
             char* text = SDL_GetClipboardText();
@@ -322,7 +344,7 @@ void Window::handle(World& world, const SDL_Event& e, bool& open) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (InputField* f = touch_.interface().focused()) f->type(e.text.text);
+        if (InputField* f = ui_.focused()) f->type(e.text.text);
         break;
     case SDL_KEYDOWN: handleKey(world, e); break;
     case SDL_KEYUP: movementKeys_ &= static_cast<uint8_t>(~movementBit(e.key.keysym.scancode)); break;
@@ -366,7 +388,7 @@ void Window::updateAxes(World& world) {
     } else if (gamepads_.steering()) {
         axes = gamepads_.axes();
         held = true;
-    } else if (!touch_.interface().focused()) {
+    } else if (!ui_.focused()) {
         const auto on = [this](uint8_t bit) { return (movementKeys_ & bit) ? 1.f : 0.f; };
         axes = {on(kKeyRight) - on(kKeyLeft), on(kKeyUp) - on(kKeyDown)};
         held = movementKeys_ != 0;
@@ -398,7 +420,7 @@ bool Window::pump(World& world) {
     layoutValid_ = false; // the world has run since the last pump
     while (SDL_PollEvent(&e)) handle(world, e, open);
     // Text entry follows the focus (on phones this raises the on-screen keyboard).
-    const bool typing = touch_.interface().focused() != nullptr;
+    const bool typing = ui_.focused() != nullptr;
     if (typing != textInput_) {
         if (typing) SDL_StartTextInput();
         else SDL_StopTextInput();

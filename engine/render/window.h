@@ -3,6 +3,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/input/virtual_joystick.h"
 #include "engine/render/ui_layout.h"
+#include "engine/render/ui_pointer.h"
 
 #include <glm/glm.hpp>
 
@@ -76,6 +77,10 @@ public:
     int width() const { return width_; }   // drawable size, pixels
     int height() const { return height_; }
     Renderer& renderer();
+    // The graphics context was lost and is back (a browser takes it away from a page in the
+    // background or low on memory): every program, mesh and texture is made again; the world is not
+    // touched. False, with `error`, when the renderer cannot start again.
+    bool rebuildRenderer(std::string* error);
 
     // ---- window state
     bool fullscreen() const { return fullscreen_; }
@@ -127,7 +132,8 @@ private:
     uint64_t axisReadsSeen_ = 0;   // the input's axis read count at the last pump
     uint64_t steerFrame_ = 0;      // world frame at which the axes were last seen read
     UiLayout layout_;              // the interface as it is now, for hit tests
-    TouchControls touch_;          // mouse and fingers: interface presses and the joystick
+    UiPointer ui_;                 // presses on buttons and text fields, and the keyboard focus
+    TouchControls touch_;          // mouse and fingers: which of the interface and the joystick each drives
     GamepadState gamepads_;        // game controllers
 };
 

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <iterator>
+#include <map>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBusyTimeoutMs = 2000;         // how long a write waits for another process's lock
+constexpr int kBusyTimeoutMs = 2000;         // how long opening waits for another process's lock
+// How long a write of the running game waits for another program's lock: well inside a frame (16 ms
+// at 60 a second). A write that cannot wait is kept in memory and tried again later.
+constexpr int kWriteBusyTimeoutMs = 6;
+// After a failed write, writes go straight to memory for this long, so a locked or full disk costs
+// one short wait now and then, not one per write.
+constexpr std::chrono::milliseconds kQuietAfterFailure{500};
 constexpr size_t kLoggedKeyBytes = 64;       // longer keys are cut in log lines
 constexpr int kMaxAsideAttempts = 1000;      // "-2", "-3"... suffixes tried before giving up
 constexpr char kSqliteMagic[] = "SQLite format 3"; // with its terminating NUL: a database's first 16 bytes
@@ -51,6 +62,14 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr; // the statement being used
 };
+
+// A failed step as the player should hear of it: the disk refusing to grow a file (no space, a quota,
+// a size limit) can reach SQLite as an I/O error, and only the system's error, read at once, says so.
+int fullDisk(sqlite3* db, int rc) {
+    if ((rc & 0xff) != SQLITE_IOERR) return rc;
+    const int system = sqlite3_system_errno(db);
+    return system == ENOSPC || system == EFBIG || system == EDQUOT ? SQLITE_FULL : rc;
+}
 
 // Binds bytes exactly as given. An empty view may carry a null pointer, which SQLite would bind as NULL.
 int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
@@ -92,7 +111,18 @@ int32_t intFromText(std::string_view text) {
     const auto [wholeEnd, wholeErr] = std::from_chars(text.data(), end, whole);
     if (wholeErr == std::errc() && wholeEnd == end) return clampToInt32(whole);
     double real = 0.0;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library (LLVM 14) has no floating-point from_chars; strtod reads the
+    // same forms in the "C" locale the game runs in.
+    const std::string copy(text);
+    char* stop = nullptr;
+    errno = 0;
+    real = std::strtod(copy.c_str(), &stop);
+    const char* realEnd = text.data() + (stop - copy.c_str());
+    const std::errc realErr = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+#else
     const auto [realEnd, realErr] = std::from_chars(text.data(), end, real);
+#endif
     if (realEnd != end) return 0;
     if (realErr == std::errc()) return clampToInt32(real);
     if (realErr == std::errc::result_out_of_range) return text.front() == '-' ? std::numeric_limits<int32_t>::min()
@@ -220,6 +250,51 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const std::string& path, Log&
     return std::move(fresh.store);
 }
 
+std::unique_ptr<KeyValueStore> KeyValueStore::openReadOnly(const std::string& path, Log& log) {
+    std::string reason;
+    for (const bool immutable : {false, true}) {
+        // Without a writable folder SQLite cannot make the shared-memory file a write-ahead log needs
+        // when none is there; "immutable" then reads the database file alone, without the saves
+        // still in a leftover log.
+        const std::string uri = (immutable ? "file:" : "") + path + (immutable ? "?immutable=1" : "");
+        sqlite3* raw = nullptr;
+        const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(immutable ? uri.c_str() : path.c_str(), &raw, flags, nullptr);
+        DbHandle db(raw);
+        if (rc != SQLITE_OK) {
+            reason = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+            continue;
+        }
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        if (checkContents(db.get(), &reason) != OpenFailure::None) continue;
+        auto store = std::make_unique<KeyValueStore>(OpenKey{}, path, log);
+        store->db_ = std::move(db);
+        store->readOnly_ = true;
+        bool prepared = true;
+        const std::pair<Statement*, const char*> statements[] = {{&store->get_, kGetSql}, {&store->dump_, kDumpSql}};
+        for (const auto& [target, sql] : statements) {
+            sqlite3_stmt* stmt = nullptr;
+            rc = sqlite3_prepare_v3(store->db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            target->reset(stmt);
+            if (rc != SQLITE_OK) {
+                reason = sqlite3_errmsg(store->db_.get());
+                prepared = false;
+                break;
+            }
+        }
+        if (!prepared) continue;
+        store->problem_ = SaveProblem::ReadOnly;
+        store->problemCount_ = 1;
+        log.line("store: " + path + " is opened read-only" +
+                 (immutable ? " (without its write-ahead log, whose latest saves may be missing)" : "") +
+                 ": progress of this session is kept in memory only");
+        return store;
+    }
+    log.line("store: cannot open " + path + " read-only: " + reason);
+    return nullptr;
+}
+
 // Judges an existing file before any read-write connection touches it. A read-write open would replay
 // or delete a -wal beside the file and convert it to WAL mode; none of that may happen to a file that
 // is about to be moved aside for someone to recover by hand.
@@ -258,6 +333,7 @@ KeyValueStore::OpenResult KeyValueStore::connect(const std::string& path, Log& l
     auto store = std::make_unique<KeyValueStore>(OpenKey{}, path, log);
     store->db_ = std::move(db);
     result.failure = store->prepareSchema(&result.reason);
+    sqlite3_busy_timeout(store->db_.get(), kWriteBusyTimeoutMs);
     if (result.failure == OpenFailure::ReadOnly) result.failure = OpenFailure::Fatal;
     if (result.failure == OpenFailure::None) result.store = std::move(store);
     return result;
@@ -325,6 +401,13 @@ KeyValueStore::OpenFailure KeyValueStore::checkContents(sqlite3* db, std::string
 
 KeyValueStore::OpenFailure KeyValueStore::prepareSchema(std::string* reason) {
     sqlite3* db = db_.get();
+#ifdef __EMSCRIPTEN__
+    // A browser tab has no shared memory between processes: with the lock held for good, the WAL's
+    // index lives in this connection's heap, not in a -shm file whose copy on IndexedDB could go
+    // stale beside the WAL. Set before the first read, as SQLite requires.
+    if (const int rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE", reason); rc != SQLITE_DONE)
+        return classify(rc, true);
+#endif
     if (const OpenFailure failure = checkContents(db, reason); failure != OpenFailure::None) return failure;
     if (const int rc = exec(db, kCreateTable, reason); rc != SQLITE_DONE) return classify(rc, true);
 
@@ -355,7 +438,15 @@ void KeyValueStore::logLine(std::string_view text) const {
     log_->line(text);
 }
 
+const KeyValueStore::Value* KeyValueStore::unsaved(std::string_view key) const {
+    // Inside an open transaction what was kept has been written into it already.
+    if (unsaved_.empty() || tx_ == TxState::Open) return nullptr;
+    const auto it = unsaved_.find(key);
+    return it == unsaved_.end() ? nullptr : &it->second;
+}
+
 int32_t KeyValueStore::getInt(std::string_view key) const {
+    if (const Value* v = unsaved(key)) return std::holds_alternative<int32_t>(*v) ? std::get<int32_t>(*v) : 0;
     sqlite3_stmt* stmt = get_.get();
     StatementUse use(stmt);
     int rc = bindText(stmt, 1, key);
@@ -366,6 +457,7 @@ int32_t KeyValueStore::getInt(std::string_view key) const {
 }
 
 std::string KeyValueStore::getString(std::string_view key) const {
+    if (const Value* v = unsaved(key)) return std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
     sqlite3_stmt* stmt = get_.get();
     StatementUse use(stmt);
     int rc = bindText(stmt, 1, key);
@@ -375,23 +467,90 @@ std::string KeyValueStore::getString(std::string_view key) const {
     return {};
 }
 
-bool KeyValueStore::setInt(std::string_view key, int32_t value) {
-    sqlite3_stmt* stmt = setInt_.get();
-    StatementUse use(stmt);
-    const int rc = sqlite3_bind_int64(stmt, 2, value);
-    return rc == SQLITE_OK && write(stmt, key, "integer");
-}
+bool KeyValueStore::setInt(std::string_view key, int32_t value) { return writeOrKeep(key, value); }
 
 bool KeyValueStore::setString(std::string_view key, std::string_view value) {
+    return writeOrKeep(key, std::string(value));
+}
+
+// One write to the database now: the upsert bound and stepped.
+bool KeyValueStore::writeNow(std::string_view key, const Value& value) {
+    if (readOnly_) {
+        lastRc_ = SQLITE_READONLY;
+        return false;
+    }
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        sqlite3_stmt* stmt = setInt_.get();
+        StatementUse use(stmt);
+        return sqlite3_bind_int64(stmt, 2, *i) == SQLITE_OK && write(stmt, key, "integer");
+    }
+    const std::string& text = std::get<std::string>(value);
     sqlite3_stmt* stmt = setString_.get();
     StatementUse use(stmt);
-    const int rc = bindText(stmt, 2, value);
+    const int rc = bindText(stmt, 2, text);
     if (rc != SQLITE_OK) {
-        logLine("store: could not save " + quotedKey(key) + " (" + std::to_string(value.size()) +
+        logLine("store: could not save " + quotedKey(key) + " (" + std::to_string(text.size()) +
                 " bytes of text): " + sqlite3_errstr(rc));
         return false;
     }
     return write(stmt, key, "text");
+}
+
+bool KeyValueStore::writeOrKeep(std::string_view key, Value value) {
+    if (tx_ != TxState::None) return writeNow(key, value); // lands with its transaction or not at all
+    // Older kept writes first. Within the quiet time after a failure nothing is tried: the write
+    // goes straight to memory.
+    const bool tryNow = !readOnly_ && Clock::now() >= quietUntil_ && flushUnsaved();
+    if (tryNow && writeNow(key, value)) {
+        if (problem_ != SaveProblem::ReadOnly) problem_ = SaveProblem::None;
+        return true;
+    }
+    if (tryNow) noteProblem(lastRc_);
+    const auto it = unsaved_.find(key);
+    if (it != unsaved_.end()) it->second = std::move(value);
+    else unsaved_.emplace(std::string(key), std::move(value));
+    return false;
+}
+
+bool KeyValueStore::flushUnsaved() {
+    if (readOnly_) return unsaved_.empty();
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        if (!writeNow(it->first, it->second)) {
+            noteProblem(lastRc_);
+            return false;
+        }
+        // Inside a transaction they stay kept until it commits; a rollback must not lose them.
+        it = tx_ == TxState::None ? unsaved_.erase(it) : std::next(it);
+    }
+    return true;
+}
+
+bool KeyValueStore::retryUnsaved() {
+    if (unsaved_.empty()) return true;
+    // Paced by the caller (once a second), so the quiet time after a failure does not apply.
+    if (readOnly_ || tx_ != TxState::None) return false;
+    if (!flushUnsaved()) return false;
+    logLine("store: the writes kept in memory are saved to " + path_ + " now");
+    if (problem_ != SaveProblem::ReadOnly) problem_ = SaveProblem::None;
+    return true;
+}
+
+void KeyValueStore::noteProblem(int rc) {
+    quietUntil_ = Clock::now() + kQuietAfterFailure;
+    SaveProblem kind = SaveProblem::Failed;
+    switch (rc & 0xff) {
+    case SQLITE_FULL: kind = SaveProblem::DiskFull; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: kind = SaveProblem::Locked; break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN: kind = SaveProblem::ReadOnly; break;
+    default: break;
+    }
+    if (kind != problem_) {
+        problem_ = kind;
+        ++problemCount_;
+    }
 }
 
 // Steps a bound upsert. A failure inside a transaction dooms the whole group: SQLite may already have
@@ -404,6 +563,7 @@ bool KeyValueStore::write(sqlite3_stmt* stmt, std::string_view key, std::string_
     int rc = bindText(stmt, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return true;
+    lastRc_ = fullDisk(db_.get(), rc);
     std::string line = "store: could not save " + quotedKey(key) + " as " + std::string(what) + " in " + path_ +
                        ": " + sqlite3_errmsg(db_.get());
     if (tx_ == TxState::Open) {
@@ -423,12 +583,22 @@ KeyValueStore::Transaction KeyValueStore::transaction() {
         logLine("store: programming error: a transaction was begun while another is open; joined to the outer one");
         return Transaction(this, false);
     }
+    if (readOnly_) {
+        // Nothing can land, and a purchase must never look saved.
+        noteProblem(SQLITE_READONLY);
+        tx_ = TxState::Doomed;
+        return Transaction(this, true);
+    }
     StatementUse use(begin_.get());
-    if (sqlite3_step(begin_.get()) == SQLITE_DONE) {
+    const int rc = sqlite3_step(begin_.get());
+    if (rc == SQLITE_DONE) {
         tx_ = TxState::Open;
+        // What was kept in memory lands with this transaction (its reads already counted on it).
+        if (!unsaved_.empty()) flushUnsaved();
     } else {
         logLine("store: could not begin a transaction on " + path_ + ": " + sqlite3_errmsg(db_.get()) +
                 "; its writes will be refused");
+        noteProblem(rc);
         tx_ = TxState::Doomed;
     }
     return Transaction(this, true);
@@ -441,12 +611,19 @@ bool KeyValueStore::endTransactionNow(bool commit) {
     tx_ = TxState::None;
     if (commit && state == TxState::Open) {
         StatementUse use(commit_.get());
-        if (sqlite3_step(commit_.get()) == SQLITE_DONE) return true;
+        const int rc = fullDisk(db_.get(), sqlite3_step(commit_.get()));
+        if (rc == SQLITE_DONE) {
+            unsaved_.clear(); // written inside it
+            if (problem_ != SaveProblem::ReadOnly) problem_ = SaveProblem::None;
+            return true;
+        }
+        noteProblem(rc);
         logLine("store: could not commit a transaction on " + path_ + ": " + sqlite3_errmsg(db_.get()) +
                 "; none of its writes were saved");
     } else if (commit) {
         logLine("store: a transaction on " + path_ + " was not saved because a write in it failed");
     }
+    if (readOnly_) return false;
     if (sqlite3_get_autocommit(db_.get()) == 0) {
         StatementUse use(rollback_.get());
         if (sqlite3_step(rollback_.get()) != SQLITE_DONE)
@@ -488,6 +665,7 @@ bool KeyValueStore::Transaction::commit() {
 }
 
 void KeyValueStore::checkpoint() {
+    if (readOnly_) return;
     if (tx_ != TxState::None) {
         logLine("store: checkpoint of " + path_ + " skipped: a transaction is open");
         return;
@@ -512,7 +690,13 @@ std::vector<std::pair<std::string, std::string>> KeyValueStore::dump() const {
         rows.emplace_back(columnBytes(stmt, 0), std::move(value));
     }
     if (rc != SQLITE_DONE) logLine("store: could not list " + path_ + ": " + sqlite3_errmsg(db_.get()));
-    return rows;
+    if (unsaved_.empty()) return rows;
+    // What is kept in memory is what the game sees.
+    std::map<std::string, std::string> merged(rows.begin(), rows.end());
+    for (const auto& [key, value] : unsaved_)
+        merged[key] = std::holds_alternative<int32_t>(value) ? std::to_string(std::get<int32_t>(value))
+                                                             : std::get<std::string>(value);
+    return {merged.begin(), merged.end()};
 }
 
 } // namespace eng

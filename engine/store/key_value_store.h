@@ -1,9 +1,12 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -32,6 +35,10 @@ public:
     // when no store can be had at all (e.g. folder not writable, file locked), after logging why.
     // `log` must outlive the store.
     static std::unique_ptr<KeyValueStore> open(const std::string& path, Log& log);
+    // Opens an existing database without ever writing to it (its folder cannot be written): every
+    // read sees the saved profile, every write is kept in memory only (see unsavedCount()), and
+    // saveProblem() is ReadOnly from the start. nullptr, after logging why, when it cannot be read.
+    static std::unique_ptr<KeyValueStore> openReadOnly(const std::string& path, Log& log);
 
     KeyValueStore(OpenKey, std::string path, Log& log);
     ~KeyValueStore();
@@ -44,8 +51,25 @@ public:
     std::string getString(std::string_view key) const;
     // A key holds one type at a time: each setter replaces the other type. False (and a log line) if the
     // write did not land; inside a failed transaction every later write is refused.
+    //
+    // Outside a transaction, a write that could not land because of the disk or another program (disk
+    // full, locked, read-only, I/O error) is kept in memory: reads see it at once, and it is written
+    // at the next chance (the next write, transaction or retryUnsaved()), so a battle's result and
+    // award are never lost to a moment of trouble. The call still returns false. A transaction is
+    // never kept in memory: it lands, or it is refused.
     bool setInt(std::string_view key, int32_t value);
     bool setString(std::string_view key, std::string_view value);
+
+    // Why the last write did not land, for the player; None once everything kept in memory is saved.
+    enum class SaveProblem { None, DiskFull, Locked, ReadOnly, Failed };
+    SaveProblem saveProblem() const { return problem_; }
+    // Raised each time saveProblem() changes to a problem, so a notice is shown once per new trouble.
+    uint64_t problemCount() const { return problemCount_; }
+    // Writes kept in memory, not yet saved.
+    size_t unsavedCount() const { return unsaved_.size(); }
+    // Tries to save what is kept in memory; true when nothing is left unsaved. Never waits longer than
+    // the short lock timeout per write; the caller paces the tries.
+    bool retryUnsaved();
 
     // All writes made while a Transaction is open land together or not at all. Commit explicitly;
     // destruction without commit rolls back. Must not outlive its store.
@@ -90,6 +114,8 @@ private:
     };
     using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
     using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+    using Value = std::variant<int32_t, std::string>; // a value kept in memory
+    using Clock = std::chrono::steady_clock;
 
     // What opening found: usable, a file to move aside, an error that says nothing about the file, or a
     // read-only connection that could not look.
@@ -110,6 +136,11 @@ private:
 
     OpenFailure prepareSchema(std::string* reason);
     bool write(sqlite3_stmt* stmt, std::string_view key, std::string_view what);
+    bool writeNow(std::string_view key, const Value& value);
+    bool writeOrKeep(std::string_view key, Value value);
+    bool flushUnsaved(); // writes what is kept in memory; inside an open transaction, as part of it
+    void noteProblem(int rc);
+    const Value* unsaved(std::string_view key) const;
     bool endTransactionNow(bool commit);
     void abandonJoined();
     void logLine(std::string_view text) const;
@@ -126,6 +157,12 @@ private:
     std::string movedAside_;  // where an unreadable file went at open; "" if none
     Log* log_ = nullptr;      // non-owning; outlives the store
     TxState tx_ = TxState::None; // whether writes are currently grouped (or refused after a failure)
+    bool readOnly_ = false;      // opened by openReadOnly(): nothing is ever written
+    std::map<std::string, Value, std::less<>> unsaved_; // writes not yet on disk, by key
+    SaveProblem problem_ = SaveProblem::None;            // see saveProblem()
+    uint64_t problemCount_ = 0;                          // see problemCount()
+    Clock::time_point quietUntil_{};                     // no write is tried before this after a failure
+    int lastRc_ = 0;                                     // SQLite result of the last failed step
 };
 
 } // namespace eng

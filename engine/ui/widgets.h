@@ -9,7 +9,7 @@ namespace eng {
 
 // Root of an interface tree. Children are laid out in canvas units of `referenceResolution`,
 // scaled to the window so a phone in landscape and a desktop both fit.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static constexpr const char* kTypeName = "Canvas";
     static void describe(Describer<Canvas>& d);
@@ -20,7 +20,7 @@ public:
 
 // Where a widget sits inside its parent's rectangle. The object's local position (x, y) is the offset
 // of its pivot from the anchor point, in canvas units (y up).
-class UiRect : public Component {
+class UiRect final : public Component {
 public:
     static constexpr const char* kTypeName = "UiRect";
     static void describe(Describer<UiRect>& d);
@@ -29,7 +29,7 @@ public:
     glm::vec2 size{100.f, 100.f}; // canvas units
 };
 
-class Label : public Component {
+class Label final : public Component {
 public:
     static constexpr const char* kTypeName = "Label";
     static void describe(Describer<Label>& d);
@@ -40,7 +40,7 @@ public:
     bool bold = false;
 };
 
-class Image : public Component {
+class Image final : public Component {
 public:
     static constexpr const char* kTypeName = "Image";
     static void describe(Describer<Image>& d);
@@ -51,7 +51,7 @@ public:
 };
 
 // Calls an operation of a component on a target object when pressed, optionally with a string.
-class Button : public Component {
+class Button final : public Component {
 public:
     static constexpr const char* kTypeName = "Button";
     static void describe(Describer<Button>& d);
@@ -68,7 +68,7 @@ public:
 };
 
 // Single-line text entry; `commit` (Enter, focus lost, or the console) calls the bound operation.
-class InputField : public Component {
+class InputField final : public Component {
 public:
     static constexpr const char* kTypeName = "InputField";
     static void describe(Describer<InputField>& d);
@@ -88,7 +88,7 @@ public:
 
 // Animation controller: bool parameters drive one small clip that moves and turns its object
 // relative to where it stood when the clip began (the sinking of a ship's body).
-class Animator : public Behaviour {
+class Animator final : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Animator";
     static void describe(Describer<Animator>& d);

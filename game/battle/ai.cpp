@@ -4,8 +4,8 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 
-#include <fmt/format.h>
 
+#include <array>
 #include <string>
 
 namespace game {
@@ -28,9 +28,10 @@ constexpr uint32_t kProbeMask = ~(1u << 8);  // every layer but 8, where the shi
 constexpr float kSeekGain = 100.f;           // scale of the steering vectors; only their direction counts
 constexpr float kDodgeGain = 70.f;
 
-// Vectors in the trace lines; adding 0 turns a negative zero into "0.00" rather than "-0.00".
-std::string text(glm::vec3 v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x + 0.f, v.y + 0.f, v.z + 0.f); }
-std::string text(glm::vec2 v) { return fmt::format("({:.2f}, {:.2f})", v.x + 0.f, v.y + 0.f); }
+// Vectors in the trace lines, written out by the log only if the line is read; adding 0 turns a
+// negative zero into "0.00" rather than "-0.00".
+std::array<float, 3> numbers(glm::vec3 v) { return {v.x + 0.f, v.y + 0.f, v.z + 0.f}; }
+std::array<float, 2> numbers(glm::vec2 v) { return {v.x + 0.f, v.y + 0.f}; }
 
 } // namespace
 
@@ -129,10 +130,11 @@ void AI::probe() {
     default: break; // 3 and 6: keep the steering already chosen
     }
     if (c != 9) escapeSide = 0;
-    if (c == 4 || c == 7) world().log().line(fmt::format("!!!!!!!!!!!!!!!!!!!!!!!!!!!!{}  {}", c, text(leftDir)));
+    if (c == 4 || c == 7)
+        world().log().line("!!!!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(c) + "  ", numbers(leftDir));
     timerRay = kProbeReset;
     wayway = c;
-    world().log().line(fmt::format("{} way:{}  {}", object().name(), c, text(targetPos)));
+    world().log().line(object().name() + " way:" + std::to_string(c) + "  ", numbers(targetPos));
 }
 
 // Boxed in ahead and on both bows: head back past the beam, 45 degrees off astern, on the side whose

@@ -9,7 +9,7 @@ namespace game {
 
 // Drives a bot: roams between waypoints, fights near the player's ship in phases, fires by
 // distance, and steers away from obstacles with three probe rays.
-class AI : public eng::Behaviour {
+class AI final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "AI";
     static void describe(eng::Describer<AI>& d);

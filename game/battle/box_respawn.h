@@ -12,7 +12,7 @@ void keepBarrel(eng::Behaviour& spot, const eng::TemplateRef& box, float respawn
 
 // A spot that keeps one experience barrel ("ExpBarrel") afloat, putting a new one there
 // `respawnTime` seconds after the last was taken.
-class BoxRespawn : public eng::Behaviour {
+class BoxRespawn final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "BoxRespawn";
     static void describe(eng::Describer<BoxRespawn>& d);

@@ -6,7 +6,7 @@ namespace game {
 
 // A projectile in flight (cannon ball, chain shot) or floating (mine). Its object name is the name
 // of the ship that fired it.
-class Bullet : public eng::Behaviour {
+class Bullet final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Bullet";
     static void describe(eng::Describer<Bullet>& d);

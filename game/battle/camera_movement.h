@@ -7,7 +7,7 @@
 namespace game {
 
 // On the main camera of a level scene: glides to a fixed offset above and behind the player's ship.
-class CameraMovement : public eng::Behaviour {
+class CameraMovement final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "CameraMovement";
     static void describe(eng::Describer<CameraMovement>& d);

@@ -5,7 +5,7 @@
 namespace game {
 
 // The cannon rack: passes the ship's target and volley orders to every cannon under it.
-class Cannons : public eng::Behaviour {
+class Cannons final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Cannons";
     static void describe(eng::Describer<Cannons>& d);

@@ -2,6 +2,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/type_info.h"
 #include "engine/physics/colliders.h"
+#include "game/battle/ship_stats.h"
 
 #include <glm/glm.hpp>
 #include <string>
@@ -18,34 +19,17 @@ class InfoBar;
 // that the nickname field cannot produce, so a zone sinking is never mistaken for a player's kill.
 inline constexpr const char* kNoAttacker = "\x01no attacker";
 
-// Every ship of a match: its stats (the one record the loadout fills, the skills raise and the cannons
-// read) and its running: sailing, turning, target search, volleys, damage, barrels and sinking.
-class Controll : public eng::Behaviour {
+// Every ship of a match: its stats (ShipStats, the one record the loadout fills, the skills raise and the
+// cannons read) and its running. The running is split by concern over four files of this one behaviour:
+// controll.cpp (fields, first frame, timers, models), controll_helm.cpp (sailing and turning),
+// controll_targeting.cpp (target search and volleys), controll_health.cpp (zone, hits, barrels, sinking).
+class Controll final : public eng::Behaviour, public ShipStats {
 public:
     static constexpr const char* kTypeName = "Controll";
     static void describe(eng::Describer<Controll>& d);
 
     bool Bot = false;              // a bot ship
     bool AutoAttack = false;       // fire whenever a target is held and the reload has passed
-    float maxHp = 100.f;           // maximum hit points
-    float speed = 5.f;             // forward speed at full throttle, world units per second
-    float mobility = 5.f;          // turn rate: each turn step closes clamp01(step × 0.1 × mobility) of the angle
-    float attackRange = 25.f;      // target search range, world units
-    bool cnippel = false;          // carries chain-shot cannons
-    int32_t maxCnippel = 0;        // chain-shot cannons the hull can carry
-    int32_t cnippelCount = 0;      // chain-shot cannons carried
-    bool backMine = false;         // carries mine launchers
-    int32_t maxBackMine = 0;       // mine launchers the hull can carry
-    int32_t backMineCount = 0;     // mine launchers carried
-    int32_t cannons = 0;           // broadside cannons carried
-    int32_t maxCannons = 0;        // broadside cannons the hull can carry
-    int32_t numberShots = 1;       // shots each cannon fires per volley
-    float bulletSpeed = 1.f;       // projectile speed factor
-    float damage = 10.f;           // damage of a cannon ball, hit points
-    float attackDelay = 2.f;       // reload delay between volleys, seconds
-    float accuracy = 5.f;          // spread of each shot's heading, degrees either side
-    int32_t typeShip = 0;          // not read by any operation
-    int32_t numCapitan = 0;        // not read by any operation
     eng::ObjectRef targetPlayer;   // the ship aimed at
     eng::ObjectRef Cannons;        // the cannon rack
     eng::ObjectRef Body;           // the body: hull model parent, carries the sinking Animator
@@ -54,6 +38,12 @@ public:
     eng::ObjectRef Model;          // the hull model under Body
     float curHp = 0.f;             // current hit points, 0..maxHp
     float slowEffectTime = 0.f;    // seconds of slowing left
+    float killExp = 100.f;         // experience for a ship the player sinks
+    float barrelExp = 40.f;        // experience for an experience barrel the player takes
+    float barrelHeal = 0.25f;      // share of maxHp a hit-point barrel restores
+    float zoneDamage = 5.f;        // hit points lost per second outside the danger zone
+    std::vector<float> zoneTierBeyond = {85.f, 100.f, 110.f, 120.f}; // zone tiers: world units from the origin
+    std::vector<float> zoneTierDamage = {25.f, 25.f, 40.f, 60.f};    // hit points a second more beyond each tier
 
     void onFirstFrame() override;
     void onPhysicsStep() override;

@@ -47,7 +47,7 @@ void EnemyArrow::onFrame() {
     const glm::vec3 from = transform().position();
     const glm::vec3 to = target->transform().position();
     const float bearing = std::atan2(to.x - from.x, to.z - from.z) * eng::kRadToDeg;
-    const float yaw = transform().eulerAngles().y;
+    const float yaw = transform().yaw();
     transform().setEulerAngles({0.f, yaw + shortestTurn(yaw, bearing), 0.f});
 }
 

@@ -6,7 +6,7 @@ namespace game {
 
 // The pointer from the player's ship toward its current target. Made as a direct child of every
 // ship; on its first frame it stands on its own, and on a bot it removes itself.
-class EnemyArrow : public eng::Behaviour {
+class EnemyArrow final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "EnemyArrow";
     static void describe(eng::Describer<EnemyArrow>& d);

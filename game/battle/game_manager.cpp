@@ -10,6 +10,7 @@
 #include "game/battle/set_ship_settings_bot.h"
 #include "game/presentation/tr.h"
 #include "game/services/metrica.h"
+#include "game/profile/keys.h"
 
 #include <fmt/format.h>
 
@@ -85,6 +86,16 @@ void GameManager::describe(eng::Describer<GameManager>& d) {
     d.field("sinkingsByZone", &GameManager::sinkingsByZone);
     d.field("sinkingsByBots", &GameManager::sinkingsByBots);
     d.field("sinkingsByPlayer", &GameManager::sinkingsByPlayer);
+    d.field("botStrengthStart", &GameManager::botStrengthStart);
+    d.field("botStrengthMax", &GameManager::botStrengthMax);
+    d.field("botStrengthBattles", &GameManager::botStrengthBattles);
+    d.field("botReloadStart", &GameManager::botReloadStart);
+    d.field("botReloadMin", &GameManager::botReloadMin);
+    d.field("botReloadBattles", &GameManager::botReloadBattles);
+    d.field("botExtraCannonBands", &GameManager::botExtraCannonBands);
+    d.field("botBigShips", &GameManager::botBigShips);
+    d.field("fierceHpFactor", &GameManager::fierceHpFactor);
+    d.field("fierceDamageFactor", &GameManager::fierceDamageFactor);
     d.field("Canvas", &GameManager::Canvas);
     d.field("levelProgress", &GameManager::levelProgress);
     d.field("textLevel", &GameManager::textLevel);
@@ -116,9 +127,9 @@ void GameManager::onFirstFrame() {
 
     if (w.sceneName() != "0") {
         // The tutorial is not a battle: only real battles count toward the bots' strength.
-        const int32_t before = w.store().getInt("level_count");
+        const int32_t before = w.store().getInt(profile::keys::kLevelCount);
         const int32_t count = before < std::numeric_limits<int32_t>::max() ? before + 1 : before;
-        w.store().setInt("level_count", count);
+        w.store().setInt(profile::keys::kLevelCount, count);
         if (Metrica* metrica = w.findComponent<Metrica>("Analytics")) metrica->level_start(0, levelName, count);
     }
 
@@ -127,7 +138,7 @@ void GameManager::onFirstFrame() {
 
     Respawn();
 
-    if (w.store().getInt("Exp") != 0) grandExp = 1;
+    if (w.store().getInt(profile::keys::kExp) != 0) grandExp = 1;
 }
 
 void GameManager::Respawn() {
@@ -183,7 +194,7 @@ void GameManager::onFrame() {
 GameManager::FinishReport GameManager::finishReport(int32_t place) const {
     FinishReport r;
     r.levelName = levelName;
-    r.levelCount = world().store().getInt("level_count");
+    r.levelCount = world().store().getInt(profile::keys::kLevelCount);
     r.outcome = battleResult(place, leave, timer);
     return r;
 }
@@ -194,8 +205,8 @@ void GameManager::LevelFinish(const std::string& stage) {
         // A sunk ship is no longer counted in numerPlayers, so a sunk player is at least second.
         const int32_t n = numerPlayers;
         const int32_t place = Character ? std::max(n, 1) : std::max(n, 2);
-        w.store().setInt("place", place);
-        w.store().setInt("kills", numerKills);
+        w.store().setInt(profile::keys::kPlace, place);
+        w.store().setInt(profile::keys::kKills, numerKills);
         Metrica* metrica = w.sceneName() != "0" ? w.findComponent<Metrica>("Analytics") : nullptr;
         if (metrica) {
             const FinishReport report = finishReport(place);
@@ -270,7 +281,7 @@ Controll* GameManager::playerShip() const {
 
 void GameManager::CheckAuto() {
     eng::World& w = world();
-    const bool on = w.store().getInt("Auto") == 1;
+    const bool on = w.store().getInt(profile::keys::kAuto) == 1;
     if (Controll* c = playerShip()) c->AutoAttack = on;
     showText("textAuto", tr(w, on ? "battle.auto_on" : "battle.auto_off"));
     const eng::Color color = on ? kAutoOn : kAutoOff;
@@ -282,7 +293,7 @@ void GameManager::CheckAuto() {
 void GameManager::ButtonAutoAttack() {
     Controll* c = playerShip();
     if (!c) return;
-    world().store().setInt("Auto", c->AutoAttack ? 0 : 1); // kept for later matches
+    world().store().setInt(profile::keys::kAuto, c->AutoAttack ? 0 : 1); // kept for later matches
     CheckAuto();
 }
 

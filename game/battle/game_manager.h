@@ -24,7 +24,7 @@ BattleResult battleResult(int32_t place, int32_t leave, float timer);
 // the battle count, the danger zone, the ships on their spawn points), shrinks the zone every frame,
 // keeps the player's in-match experience, level, kills and the ships afloat, and ends the match. In
 // the hangar (GameScene off) it only serves its templates and catalogues.
-class GameManager : public eng::Behaviour {
+class GameManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "GameManager";
     static void describe(eng::Describer<GameManager>& d);
@@ -52,6 +52,18 @@ public:
     int32_t sinkingsByZone = 0;                 // ships of this match sunk by the danger zone (no attacker)
     int32_t sinkingsByBots = 0;                 // ships of this match sunk by a bot's projectile
     int32_t sinkingsByPlayer = 0;               // ships of this match sunk by the player's projectile
+
+    // How hard the bots are, from the battles started ("level_count"); read by each bot's loadout.
+    float botStrengthStart = 0.5f;              // stat strength before the first step
+    float botStrengthMax = 1.f;                 // stat strength never rises above this
+    int32_t botStrengthBattles = 40;            // battles per strength step of +1 (at least 1)
+    int32_t botReloadStart = 2;                 // bots' reload-delay factor before the first step
+    int32_t botReloadMin = 1;                   // the factor never falls below this
+    int32_t botReloadBattles = 20;              // battles per reload step of −1 (at least 1)
+    std::vector<int32_t> botExtraCannonBands = {5, 10}; // one extra broadside cannon beyond each of these battle counts
+    int32_t botBigShips = 4;                    // bots in a match that may sail a hull numbered 2 or more
+    float fierceHpFactor = 3.f;                 // bots' hit points while the debug flag "BigDamage" is on
+    float fierceDamageFactor = 1.2f;            // bots' damage while "BigDamage" is on
 
     void onFirstFrame() override;
     void onFrame() override;

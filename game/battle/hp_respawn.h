@@ -6,7 +6,7 @@ namespace game {
 
 // A spot that keeps one hit-point barrel ("HpBarrel") afloat, putting a new one there
 // `respawnTime` seconds after the last was taken.
-class HpRespawn : public eng::Behaviour {
+class HpRespawn final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "HpRespawn";
     static void describe(eng::Describer<HpRespawn>& d);

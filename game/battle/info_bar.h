@@ -8,7 +8,7 @@ namespace game {
 
 // The floating bar over a ship: hit points, name, and for the player's ship the reload bar and the
 // slow icon. Also holds the nickname list that bots sail under.
-class InfoBar : public eng::Behaviour {
+class InfoBar final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "InfoBar";
     static void describe(eng::Describer<InfoBar>& d);

@@ -9,7 +9,7 @@ namespace game {
 
 // A short coloured notice: the banner unfolds vertically, stays open for about 1.4 seconds, then
 // closes at once. The menu keeps one on the scene object "InfoText".
-class InfoPlane : public eng::Behaviour {
+class InfoPlane final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "InfoPlane";
     static void describe(eng::Describer<InfoPlane>& d);

@@ -5,7 +5,7 @@
 namespace game {
 
 // Marks an object and does nothing else.
-class InfoText : public eng::Behaviour {
+class InfoText final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "InfoText";
     static void describe(eng::Describer<InfoText>& d);

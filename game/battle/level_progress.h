@@ -6,7 +6,7 @@ namespace game {
 
 // The player's in-match level bar: an image whose fill amount glides to each new value in a third
 // of a second. The match manager finds it as the scene object "levelProgress".
-class LevelProgress : public eng::Behaviour {
+class LevelProgress final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "LevelProgress";
     static void describe(eng::Describer<LevelProgress>& d);

@@ -102,17 +102,17 @@ void OnCannon::aim() {
     eng::Transform& t = transform();
     if (eng::GameObject* target = targetPlayer.get()) {
         // Turn at once, level, onto the bearing; there is no turning speed.
-        const float yaw = t.eulerAngles().y;
+        const float yaw = t.yaw();
         const float toTarget = bearing(t.position(), target->transform().position());
         t.setEulerAngles({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
         if (Cnippel) {
-            const float y = t.localEulerAngles().y; // [0, 360), relative to the rack
+            const float y = t.localYaw(); // [0, 360), relative to the rack
             if (y > angleCannon && y < 360.f - angleCannon) {
                 shotWide = false;
                 t.setLocalEulerAngles({0.f, 0.f, 0.f});
             }
         } else if (BackMine) {
-            const float y = t.localEulerAngles().y;
+            const float y = t.localYaw();
             if (y > 180.f + angleCannon || y < 180.f - angleCannon) {
                 shotWide = false;
                 t.setLocalEulerAngles({0.f, 180.f, 0.f});
@@ -125,7 +125,7 @@ void OnCannon::aim() {
         return;
     }
     // Swing back toward the rest facing, local yaw 0; still free to fire along the present facing.
-    const float y = t.localEulerAngles().y;
+    const float y = t.localYaw();
     const float k = std::clamp(2.f * world().time().frame, 0.f, 1.f);
     t.setLocalEulerAngles({0.f, y + k * shortestTurn(y, 0.f), 0.f});
 }

@@ -8,7 +8,7 @@ class Controll;
 
 // One cannon of a rack: a broadside cannon ("1".."10") that turns freely, a chain-shot cannon firing
 // ahead within an arc, or a mine launcher dropping mines astern within an arc.
-class OnCannon : public eng::Behaviour {
+class OnCannon final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnCannon";
     static void describe(eng::Describer<OnCannon>& d);

@@ -5,7 +5,7 @@
 namespace game {
 
 // On each island: a projectile that touches it is removed with the hit effect.
-class OnIslandBulletDestroy : public eng::Behaviour {
+class OnIslandBulletDestroy final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnIslandBulletDestroy";
     static void describe(eng::Describer<OnIslandBulletDestroy>&) {}

@@ -6,7 +6,7 @@ namespace game {
 
 // On the root of every hull template: what the hull can carry, its shop data, and the markers that
 // fit a ship's captain seat and cannons to it.
-class OnModelShip : public eng::Behaviour {
+class OnModelShip final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnModelShip";
     static void describe(eng::Describer<OnModelShip>& d);

@@ -5,6 +5,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -107,15 +108,15 @@ void SetShipSettings::onCreate() {
         return;
     }
     const GameManager* gm = loadout::findGameManager(w);
-    int32_t hull = w.store().getInt("CurShips");
-    if (gm) hull = loadout::checkedIndex(w, hull, gm->skinShip.size(), "hull", "CurShips");
+    int32_t hull = w.store().getInt(profile::keys::kCurShips);
+    if (gm) hull = loadout::checkedIndex(w, hull, gm->skinShip.size(), "hull", profile::keys::kCurShips);
     addUpgrades(*ship, hull);
 
     // The hull caps the cannon counts just raised, so it goes on after the upgrades.
     loadout::placeHull(*ship, hull);
     if (gm) {
         const int32_t captain =
-            loadout::checkedIndex(w, w.store().getInt("CurCapitan"), gm->skinCapitan.size(), "captain", "CurCapitan");
+            loadout::checkedIndex(w, w.store().getInt(profile::keys::kCurCapitan), gm->skinCapitan.size(), "captain", profile::keys::kCurCapitan);
         loadout::placeCaptain(*ship, captain);
     }
     removeSelf();

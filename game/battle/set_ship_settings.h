@@ -16,7 +16,7 @@ class GameManager;
 
 // The player's loadout: the chosen hull's saved upgrades, hull model and captain. Runs once on
 // creation and removes itself.
-class SetShipSettings : public eng::Behaviour {
+class SetShipSettings final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SetShipSettings";
     static void describe(eng::Describer<SetShipSettings>&) {}

@@ -5,26 +5,23 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/set_ship_settings.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace game {
 
-namespace {
-
-// Bots that may sail a hull numbered 2 or more in one match; the rest fall back to the two smallest.
-constexpr int32_t kMaxBigShipsIndex = 3; // numBigShips is raised while it is at most this: four big hulls
-
-} // namespace
-
-SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(int32_t levelCount) {
-    // Integer divisions on purpose: the strength steps at battle 40, the reload at battle 20.
+SetShipSettingsBot::Strength SetShipSettingsBot::strengthFor(const GameManager& gm, int32_t levelCount) {
+    // Integer divisions on purpose: the strength and the reload change in whole steps of battles.
     Strength s;
-    const int32_t strengthSteps = levelCount / 40;
-    s.b = std::min(static_cast<float>(strengthSteps) + 0.5f, 1.f);
-    s.g = static_cast<float>(std::max(2 - levelCount / 20, 1));
-    s.e = levelCount <= 5 ? 0 : levelCount <= 10 ? 1 : 2;
+    const int32_t strengthSteps = levelCount / std::max(gm.botStrengthBattles, 1);
+    s.b = std::min(static_cast<float>(strengthSteps) + gm.botStrengthStart, gm.botStrengthMax);
+    const int64_t reload = static_cast<int64_t>(gm.botReloadStart) - levelCount / std::max(gm.botReloadBattles, 1);
+    s.g = static_cast<float>(std::max<int64_t>(reload, gm.botReloadMin));
+    s.e = 0;
+    for (const int32_t band : gm.botExtraCannonBands)
+        if (levelCount > band) ++s.e;
     return s;
 }
 
@@ -53,18 +50,18 @@ int32_t SetShipSettingsBot::drawHull(GameManager& gm) {
     eng::Random& rnd = w.random();
     eng::KeyValueStore& store = w.store();
     // Checked first: the draw's upper end is built from it.
-    const int32_t curShips = loadout::checkedIndex(w, store.getInt("CurShips"), gm.skinShip.size(), "hull", "CurShips");
+    const int32_t curShips = loadout::checkedIndex(w, store.getInt(profile::keys::kCurShips), gm.skinShip.size(), "hull", profile::keys::kCurShips);
     int32_t d = rnd.range(0, curShips + 4);
-    if (store.getInt("StartCounts") <= 3) {
+    if (store.getInt(profile::keys::kStartCounts) <= 3) {
         if (d < 2) {
             d = rnd.range(0, 2);
-        } else if (gm.numBigShips <= kMaxBigShipsIndex) {
+        } else if (gm.numBigShips < gm.botBigShips) {
             ++gm.numBigShips;
         } else {
             d = rnd.range(0, 2);
         }
     }
-    if (store.getInt("BigShips") != 0) d = rnd.range(2, 7);
+    if (store.getInt(profile::keys::kBigShips) != 0) d = rnd.range(2, 7);
     const int32_t lastHull =
         static_cast<int32_t>(std::min<size_t>(gm.skinShip.size(), std::numeric_limits<int32_t>::max())) - 1;
     return std::min(d, lastHull); // -1 with no hulls at all, which placeHull refuses
@@ -81,9 +78,9 @@ void SetShipSettingsBot::onCreate() {
     eng::GameObject* playerShip = gm ? gm->Character.get() : nullptr;
     const Controll* player = playerShip ? playerShip->getComponent<Controll>() : nullptr;
     // "level_count" only counts up from 0; a negative value edited in would turn the strength negative.
-    const int32_t levelCount = std::max(w.store().getInt("level_count"), 0);
+    const int32_t levelCount = std::max(w.store().getInt(profile::keys::kLevelCount), 0);
     if (player && player != ship) {
-        rollStats(*ship, *player, strengthFor(levelCount));
+        rollStats(*ship, *player, strengthFor(*gm, levelCount));
     } else {
         w.log().line("loadout: no player's ship to roll " + object().name() + " around; it keeps the template's stats");
     }
@@ -93,9 +90,9 @@ void SetShipSettingsBot::onCreate() {
     } else {
         w.log().line("loadout: no GameManager, so no hull or captain for " + object().name());
     }
-    if (w.store().getInt("BigDamage") != 0) {
-        ship->maxHp *= 3.f;
-        ship->damage *= 1.2f;
+    if (gm && w.store().getInt(profile::keys::kBigDamage) != 0) {
+        ship->maxHp *= gm->fierceHpFactor;
+        ship->damage *= gm->fierceDamageFactor;
     }
     removeSelf();
 }

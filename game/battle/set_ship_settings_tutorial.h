@@ -5,7 +5,7 @@
 namespace game {
 
 // The tutorial enemy's fixed harmless loadout. Runs once on creation and removes itself.
-class SetShipSettingsTutorial : public eng::Behaviour {
+class SetShipSettingsTutorial final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SetShipSettingsTutorial";
     static void describe(eng::Describer<SetShipSettingsTutorial>&) {}

@@ -12,7 +12,7 @@ inline constexpr int32_t kSkillCount = 9;
 
 // The level-up panel: on creation it deals three different skills onto its three cards; a press on
 // a card applies that skill to the player's ship and closes the panel (its root object goes).
-class SkillPanel : public eng::Behaviour {
+class SkillPanel final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SkillPanel";
     static void describe(eng::Describer<SkillPanel>& d);

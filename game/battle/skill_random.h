@@ -9,7 +9,7 @@ namespace game {
 
 // One card of the level-up panel (a direct child of the panel object): shows one drawn skill and,
 // pressed, hands that skill to the panel.
-class SkillRandom : public eng::Behaviour {
+class SkillRandom final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "SkillRandom";
     static void describe(eng::Describer<SkillRandom>& d);

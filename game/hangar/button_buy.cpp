@@ -7,6 +7,7 @@
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
 #include "game/presentation/tr.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -35,11 +36,15 @@ void ButtonBuy::TryBuy() {
         w.log().line("hangar: '" + PrefName + "' at " + std::to_string(Price) + " gold is not an item for sale");
         return;
     }
+    // The checks and the writes under one write lock (an immediate transaction): another game or
+    // tool writing the same profile in between could otherwise make gold negative or sell an item
+    // twice. Ownership, the chosen item and the gold land together or not at all.
+    eng::KeyValueStore::Transaction tx = store.transaction();
     if (store.getInt(PrefName) != 0) {
         w.log().line("hangar: " + PrefName + " is already owned; nothing bought");
         return;
     }
-    if (store.getInt("Gold") < Price) {
+    if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
         mm->InfoText(tr(world(), hangar::kNoMoneyKey), 0);
         return;
@@ -49,8 +54,6 @@ void ButtonBuy::TryBuy() {
     const std::string item = PrefName;
     const std::string kind = skin_name;
     const int32_t price = Price;
-    // Ownership, the chosen item and the gold land together or not at all.
-    eng::KeyValueStore::Transaction tx = store.transaction();
     mm->BuySkin(item, kind);
     mm->SetGold(-price);
     if (!tx.commit()) {

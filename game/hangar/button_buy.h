@@ -9,7 +9,7 @@ namespace game {
 
 // The one buy button of the hangar: offers the item last pressed in a shop grid. A purchase is one
 // store transaction (ownership, the chosen item and the gold), so it lands whole or not at all.
-class ButtonBuy : public eng::Behaviour {
+class ButtonBuy final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "ButtonBuy";
     static void describe(eng::Describer<ButtonBuy>& d);

@@ -11,6 +11,7 @@
 #include "game/hangar/menu_manager.h"
 #include "game/hangar/upgrade_window.h"
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,7 @@ void ButtonUpgrade::onFrame() {
     eng::World& w = world();
     // Read anew each frame: a purchase anywhere changes the gold and the amounts.
     const int32_t k = std::max(w.store().getInt(statKey), 0);
-    const int32_t g = w.store().getInt("Gold");
+    const int32_t g = w.store().getInt(profile::keys::kGold);
     const int32_t s = numberPlus > 0 ? numberPlus : 1;
     const bool on = g >= Price && k / s < MaxLevel;
     if (eng::GameObject* a = upgradeArrow.get())

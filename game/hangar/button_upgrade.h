@@ -11,7 +11,7 @@ namespace game {
 // "damage", "speed", "cannons", "cnippel", "backMine") and opens the upgrade window for it. The
 // saved amount of the stat for hull i is the key "Ship" + i + stat; one step adds `numberPlus`, and
 // the level (amount ÷ step) may grow up to `MaxLevel`.
-class ButtonUpgrade : public eng::Behaviour {
+class ButtonUpgrade final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "ButtonUpgrade";
     static void describe(eng::Describer<ButtonUpgrade>& d);

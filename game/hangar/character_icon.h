@@ -7,7 +7,7 @@
 namespace game {
 
 // Shop data on the root of a captain template: its picture and price. Plain data; the shop reads it.
-class CharacterIcon : public eng::Component {
+class CharacterIcon final : public eng::Component {
 public:
     static constexpr const char* kTypeName = "CharacterIcon";
     static void describe(eng::Describer<CharacterIcon>& d);

@@ -10,6 +10,7 @@
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/on_grid_button.h"
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <string>
 
@@ -47,8 +48,8 @@ void FillGrid::Populate() {
     if (!gm) return;
     if (Ships) numberToCreate = hangar::countOf(gm->skinShip.size());
     if (Capitan) numberToCreate = hangar::countOf(gm->skinCapitan.size());
-    const int32_t curShips = w.store().getInt("CurShips");
-    const int32_t curCapitan = w.store().getInt("CurCapitan");
+    const int32_t curShips = w.store().getInt(profile::keys::kCurShips);
+    const int32_t curCapitan = w.store().getInt(profile::keys::kCurCapitan);
 
     for (int32_t i = 0; i < numberToCreate; ++i) {
         const eng::ObjectRef copy = w.instantiate(buttonTemplate, objectRef());

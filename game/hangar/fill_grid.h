@@ -10,7 +10,7 @@ namespace game {
 
 // A shop grid container: on its first frame it makes one button per hull (or per captain) of the
 // catalogue on "GameManager", in item order, as its own children.
-class FillGrid : public eng::Behaviour {
+class FillGrid final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "FillGrid";
     static void describe(eng::Describer<FillGrid>& d);

@@ -5,6 +5,7 @@
 #include "game/battle/game_manager.h"
 #include "game/hangar/menu_manager.h"
 #include "game/profile/profile.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,13 +30,13 @@ int32_t checkedItem(eng::World& world, int32_t num, int32_t count, std::string_v
 int32_t chosenHull(eng::World& world) {
     const GameManager* gm = gameManager(world);
     const int32_t count = gm ? countOf(gm->skinShip.size()) : 0;
-    return checkedItem(world, world.store().getInt("CurShips"), std::max(count, 1), "CurShips");
+    return checkedItem(world, world.store().getInt(profile::keys::kCurShips), std::max(count, 1), profile::keys::kCurShips);
 }
 
 int32_t chosenCaptain(eng::World& world) {
     const GameManager* gm = gameManager(world);
     const int32_t count = gm ? countOf(gm->skinCapitan.size()) : 0;
-    return checkedItem(world, world.store().getInt("CurCapitan"), std::max(count, 1), "CurCapitan");
+    return checkedItem(world, world.store().getInt(profile::keys::kCurCapitan), std::max(count, 1), profile::keys::kCurCapitan);
 }
 
 bool isShopItem(eng::World& world, const std::string& name) {

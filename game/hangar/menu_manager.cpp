@@ -12,6 +12,9 @@
 #include "game/hangar/mini_tutor.h"
 #include "game/profile/profile.h"
 #include "game/services/metrica.h"
+#include "game/profile/keys.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <limits>
@@ -133,6 +136,7 @@ void MenuManager::describe(eng::Describer<MenuManager>& d) {
     d.field("capitanPlace", &MenuManager::capitanPlace);
     d.field("minShipPrice", &MenuManager::minShipPrice);
     d.field("minCapitanPrice", &MenuManager::minCapitanPrice);
+    d.field("startingUpgrades", &MenuManager::startingUpgrades);
     d.field("timerPrice", &MenuManager::timerPrice);
     d.field("uaS1", &MenuManager::uaS1);
     d.field("uaS2", &MenuManager::uaS2);
@@ -162,7 +166,11 @@ void MenuManager::onCreate() {
     minShipPrice = kNoPrice;
     minCapitanPrice = kNoPrice;
     profile::resetDebugFlags(w.store());
-    profile::firstStartInit(w.store(), w.random());
+    const size_t rows = static_cast<size_t>(profile::kHullCount) * profile::kStatNames.size();
+    if (startingUpgrades.size() != rows)
+        w.log().line(fmt::format("hangar: startingUpgrades holds {} entries, not {} (six per hull); the rest start at 0",
+                                 startingUpgrades.size(), rows));
+    profile::firstStartInit(w.store(), w.random(), startingUpgrades);
 }
 
 void MenuManager::onFirstFrame() {
@@ -177,13 +185,13 @@ void MenuManager::onFirstFrame() {
     RespCapitan(hangar::chosenCaptain(w));
     SetGold(0);
     applySoundState(false);
-    if (auto* field = w.findComponent<eng::InputField>("InputField")) field->text = w.store().getString("Nickname");
+    if (auto* field = w.findComponent<eng::InputField>("InputField")) field->text = w.store().getString(profile::keys::kNickname);
 }
 
 void MenuManager::onFrame() {
     timerPrice += world().time().frame;
     if (timerPrice <= 0.5f) return;
-    const int32_t gold = world().store().getInt("Gold");
+    const int32_t gold = world().store().getInt(profile::keys::kGold);
     const bool ships = gold >= minShipPrice;
     setActive(uaS1, ships);
     setActive(uaS2, ships);
@@ -240,7 +248,7 @@ void MenuManager::ButtonMenu(const std::string& bName) {
 
 void MenuManager::applySoundState(bool tintAlways) {
     eng::World& w = world();
-    const bool muted = w.store().getInt("Sounds") != 0;
+    const bool muted = w.store().getInt(profile::keys::kSounds) != 0;
     w.audio().globalVolume = muted ? 0.f : 1.f;
     auto* image = w.findComponent<eng::Image>("b_sounds");
     if (!image) return;
@@ -252,7 +260,7 @@ void MenuManager::applySoundState(bool tintAlways) {
 void MenuManager::ButtonSounds() {
     eng::KeyValueStore& store = world().store();
     // Any value other than 0 counts as muted, so an edited value still toggles in one press.
-    store.setInt("Sounds", store.getInt("Sounds") != 0 ? 0 : 1);
+    store.setInt(profile::keys::kSounds, store.getInt(profile::keys::kSounds) != 0 ? 0 : 1);
     applySoundState(true);
 }
 
@@ -262,27 +270,27 @@ void MenuManager::ChangeNickname() {
     if (!field) return;
     const std::string t = field->text;
     const eng::Settings& s = w.settings();
-    if (t == s.getString("debug.codeExp", "8231lvl")) w.store().setInt("Exp", 1);
-    if (t == s.getString("debug.codeFierce", "8231fierce")) w.store().setInt("BigDamage", 1);
-    if (t == s.getString("debug.codeFleet", "8231fleet")) w.store().setInt("BigShips", 1);
+    if (t == s.getString("debug.codeExp", "8231lvl")) w.store().setInt(profile::keys::kExp, 1);
+    if (t == s.getString("debug.codeFierce", "8231fierce")) w.store().setInt(profile::keys::kBigDamage, 1);
+    if (t == s.getString("debug.codeFleet", "8231fleet")) w.store().setInt(profile::keys::kBigShips, 1);
     if (blankNickname(t)) {
-        field->text = w.store().getString("Nickname");
+        field->text = w.store().getString(profile::keys::kNickname);
         return;
     }
-    w.store().setString("Nickname", t);
+    w.store().setString(profile::keys::kNickname, t);
 }
 
 void MenuManager::StartGame() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
-    int32_t old = store.getInt("StartCounts");
+    int32_t old = store.getInt(profile::keys::kStartCounts);
     if (old < kFirstScene || old > kLastScene) {
         w.log().line("hangar: StartCounts = " + std::to_string(old) + " names no level scene; starting scene " +
                      std::to_string(kFirstBattle));
         old = kFirstBattle;
     }
     const int32_t next = old + 1 > kLastScene ? kFirstBattle : old + 1;
-    store.setInt("StartCounts", next);
+    store.setInt(profile::keys::kStartCounts, next);
 
     const eng::ObjectRef card = w.instantiate(miniTutor, w.find("Canvas"));
     if (eng::GameObject* g = card.get())
@@ -291,8 +299,8 @@ void MenuManager::StartGame() {
 
 void MenuManager::SetGold(int32_t gld) {
     eng::KeyValueStore& store = world().store();
-    if (gld != 0) store.setInt("Gold", hangar::saturatingAdd(store.getInt("Gold"), gld));
-    if (auto* label = world().findComponent<eng::Label>("t_gold")) label->text = std::to_string(store.getInt("Gold"));
+    if (gld != 0) store.setInt(profile::keys::kGold, hangar::saturatingAdd(store.getInt(profile::keys::kGold), gld));
+    if (auto* label = world().findComponent<eng::Label>("t_gold")) label->text = std::to_string(store.getInt(profile::keys::kGold));
 }
 
 void MenuManager::InfoText(const std::string& t, int32_t clr) {

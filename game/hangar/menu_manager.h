@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -14,7 +15,7 @@ namespace game {
 //
 // The two shop panels are never switched off: they are hidden by lifting them 9999 units, so their
 // grid buttons keep running (they report the cheapest price still for sale) and stay findable by name.
-class MenuManager : public eng::Behaviour {
+class MenuManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "MenuManager";
     static void describe(eng::Describer<MenuManager>& d);
@@ -36,6 +37,10 @@ public:
     eng::TemplateRef miniTutor;     // the pre-match hint card, copied under "Canvas"
     int32_t minShipPrice = kNoPrice;    // cheapest hull still for sale, gold
     int32_t minCapitanPrice = kNoPrice; // cheapest captain still for sale, gold
+    // Upgrade amounts a new profile starts with: one row of six per hull (maxHp, damage, speed, cannons,
+    // cnippel, backMine), written once by the first start.
+    std::vector<int32_t> startingUpgrades = {0, 0, 0, 1, 0, 0,  30, 4, 0, 2, 0, 0,  80, 6, 0, 2, 0, 0,
+                                             130, 8, 0, 3, 0, 0, 180, 10, 0, 4, 0, 0, 250, 10, 0, 4, 0, 0};
     std::string curMode;            // open panel: "Main", "Ships", "Capitan" or "None"
 
     void onCreate() override;

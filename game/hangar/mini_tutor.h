@@ -9,7 +9,7 @@ namespace game {
 
 // The hint card shown before every match: one of its pictures at random, then after 2.4 seconds
 // the level scene named by `level`. It is the only way from the hangar into a match.
-class MiniTutor : public eng::Behaviour {
+class MiniTutor final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "MiniTutor";
     static void describe(eng::Describer<MiniTutor>& d);

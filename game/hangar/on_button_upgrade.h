@@ -5,7 +5,7 @@
 namespace game {
 
 // Marks an upgrade button; it holds nothing and does nothing.
-class OnButtonUpgrade : public eng::Behaviour {
+class OnButtonUpgrade final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnButtonUpgrade";
     static void describe(eng::Describer<OnButtonUpgrade>&) {}

@@ -10,6 +10,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -82,12 +83,12 @@ void OnGridButton::ButtonPress() {
     if (Ship) {
         mm->RespShip(Num);
         mm->RefreshShipColor(Num);
-        if (buy) w.store().setInt("CurShips", Num);
+        if (buy) w.store().setInt(profile::keys::kCurShips, Num);
     }
     if (Capitan) {
         mm->RespCapitan(Num);
         mm->RefreshCapitanColor(Num);
-        if (buy) w.store().setInt("CurCapitan", Num);
+        if (buy) w.store().setInt(profile::keys::kCurCapitan, Num);
     }
     if (w.store().getInt(prefName) == 0) {
         setActive(mm->ButtonBuy, true);
@@ -116,13 +117,13 @@ void OnGridButton::DelPrice() {
     destroyPriceTag(w, Price, objectRef());
     buy = true;
     if (Ship) {
-        w.store().setInt("CurShips", Num);
+        w.store().setInt(profile::keys::kCurShips, Num);
         if (mm) {
             setActive(mm->StatsShip, true);
             ButtonUpgrade::SetUpAll(mm->StatsShip);
         }
     }
-    if (Capitan) w.store().setInt("CurCapitan", Num);
+    if (Capitan) w.store().setInt(profile::keys::kCurCapitan, Num);
 }
 
 void OnGridButton::onFrame() {

@@ -10,7 +10,7 @@ namespace game {
 // One button of a shop grid: a hull ("Ship" + number) or a captain ("Capitan" + number). Its object
 // name is the item's name, which is also the item's ownership key. Pressing it previews the item on
 // the stands; an owned item becomes the chosen one, an item for sale brings up the buy button.
-class OnGridButton : public eng::Behaviour {
+class OnGridButton final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnGridButton";
     static void describe(eng::Describer<OnGridButton>& d);

@@ -8,7 +8,7 @@ namespace game {
 
 // The in-match overlay: its menu button opens a copy of the menu panel, the panel's buttons close it
 // or leave the match. The match goes on behind the panel. Esc opens the panel, or closes the one shown.
-class OverlayCanvas : public eng::Behaviour {
+class OverlayCanvas final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OverlayCanvas";
     static void describe(eng::Describer<OverlayCanvas>& d);

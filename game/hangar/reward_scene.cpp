@@ -5,6 +5,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
 #include "game/presentation/tr.h"
+#include "game/profile/keys.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,15 +26,20 @@ int32_t clampToInt32(int64_t v) {
 } // namespace
 
 void RewardScene::describe(eng::Describer<RewardScene>& d) {
+    d.field("winAward", &RewardScene::winAward);
+    d.field("lossBase", &RewardScene::lossBase);
+    d.field("lossPerPlace", &RewardScene::lossPerPlace);
+    d.field("minAward", &RewardScene::minAward);
     d.op("ButtonMainMenu", &RewardScene::ButtonMainMenu);
     d.op("ButtonNext", &RewardScene::ButtonNext);
 }
 
-int32_t RewardScene::award(int32_t place) {
-    if (place <= 1) return kWinAward;
-    // 64-bit so a place edited into the profile cannot overflow the product.
-    const int64_t loss = 140 - 15 * static_cast<int64_t>(place);
-    return static_cast<int32_t>(std::max<int64_t>(loss, kMinAward));
+int32_t RewardScene::award(int32_t place) const {
+    const int32_t floor = std::max(minAward, 0);
+    if (place <= 1) return std::max(winAward, floor);
+    // 64-bit so a place edited into the profile (or a rule edited into content) cannot overflow.
+    const int64_t loss = static_cast<int64_t>(lossBase) - static_cast<int64_t>(lossPerPlace) * place;
+    return clampToInt32(std::max<int64_t>(loss, floor));
 }
 
 void RewardScene::setLabel(std::string_view objectName, std::string_view text) {
@@ -47,17 +53,17 @@ void RewardScene::playClick() {
 void RewardScene::onFirstFrame() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
-    setLabel("t_kills", std::to_string(store.getInt("kills")));
+    setLabel("t_kills", std::to_string(store.getInt(profile::keys::kKills)));
 
     // A missing "place" reads 0 and counts as a win.
-    const int32_t place = store.getInt("place");
+    const int32_t place = store.getInt(profile::keys::kPlace);
     const bool lost = place >= 2;
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
     if (lost) setLabel("t_status", tr(w, "reward.you_lose"));
     const int32_t gold = award(place);
 
     // Saturating: gold edited up to the limit stays there rather than wrapping negative.
-    store.setInt("Gold", clampToInt32(static_cast<int64_t>(store.getInt("Gold")) + gold));
+    store.setInt(profile::keys::kGold, clampToInt32(static_cast<int64_t>(store.getInt(profile::keys::kGold)) + gold));
 
     setLabel("t_place", std::to_string(place));
     setLabel("t_gold", std::to_string(gold));
@@ -72,16 +78,16 @@ void RewardScene::ButtonNext() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
     // Until the hangar tutorial has been seen, "next" leads there: that is where it starts.
-    if (store.getInt("TutorMenu") == 0) {
+    if (store.getInt(profile::keys::kTutorMenu) == 0) {
         w.loadScene("Menu");
         return;
     }
     playClick();
     // Advance the rotation 1, 2, 3, 1, ...; anything outside it (an edited profile) restarts at 1.
-    int64_t next = static_cast<int64_t>(store.getInt("StartCounts")) + 1;
+    int64_t next = static_cast<int64_t>(store.getInt(profile::keys::kStartCounts)) + 1;
     if (next < kFirstBattleScene || next > kLastBattleScene) next = kFirstBattleScene;
     const int32_t scene = static_cast<int32_t>(next);
-    store.setInt("StartCounts", scene);
+    store.setInt(profile::keys::kStartCounts, scene);
     w.loadScene(std::to_string(scene));
 }
 

@@ -9,24 +9,24 @@ namespace game {
 
 // The result screen: shows kills and place, pays the gold award, and leads back to the hangar or on
 // into the next battle of the rotation.
-class RewardScene : public eng::Behaviour {
+class RewardScene final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "RewardScene";
     static void describe(eng::Describer<RewardScene>& d);
 
-    // Gold for a win.
-    static constexpr int32_t kWinAward = 160;
-    // Gold for a loss never drops below the award of place 9. Past place 9 the loss formula turns
-    // negative (place 10 would take 10 gold away), and a result screen must never cost the player
-    // gold, so every place from 9 on pays this.
-    static constexpr int32_t kMinAward = 5;
+    // The gold rule. A loss pays lossBase − lossPerPlace × place, never below minAward: past the floor's
+    // place the formula turns negative, and a result screen must never cost the player gold.
+    int32_t winAward = 160;     // gold for a win (place 1, or no place saved)
+    int32_t lossBase = 140;     // gold of the loss formula before the place is taken off
+    int32_t lossPerPlace = 15;  // gold taken off per place of a loss
+    int32_t minAward = 5;       // the least a loss pays (place 9's award); a negative value counts as 0
 
     void onFirstFrame() override;
     void ButtonMainMenu();
     void ButtonNext();
 
-    // Gold paid for a place: 160 for a win, 140 − 15 × place for a loss, never below the floor.
-    static int32_t award(int32_t place);
+    // Gold paid for a place by the rule above; never negative.
+    int32_t award(int32_t place) const;
 
 private:
     void setLabel(std::string_view objectName, std::string_view text); // quietly skips a missing label

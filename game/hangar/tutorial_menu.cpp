@@ -4,6 +4,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/hangar/menu_manager.h"
 #include "game/services/analytics_service.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -28,8 +29,8 @@ void TutorialMenu::onCreate() {
     // behaviour's first frame (a second tap landing as the hangar appears) has already advanced
     // "StartCounts", and must not turn the very first visit into the tutorial's.
     const eng::KeyValueStore& store = world().store();
-    openedTutorMenu = store.getInt("TutorMenu");
-    openedStartCounts = store.getInt("StartCounts");
+    openedTutorMenu = store.getInt(profile::keys::kTutorMenu);
+    openedStartCounts = store.getInt(profile::keys::kStartCounts);
 }
 
 void TutorialMenu::onFirstFrame() {
@@ -80,8 +81,8 @@ void TutorialMenu::complete() {
     {
         // Both keys or neither: a half-written completion would replay the grant or skip scene "2".
         eng::KeyValueStore::Transaction tx = w.store().transaction();
-        w.store().setInt("TutorMenu", 1);
-        w.store().setInt("StartCounts", kNextScene);
+        w.store().setInt(profile::keys::kTutorMenu, 1);
+        w.store().setInt(profile::keys::kStartCounts, kNextScene);
         tx.commit();
     }
     // The object is only marked here; this call still runs to its end.

@@ -12,7 +12,7 @@ class MenuManager;
 // first battle ("TutorMenu" 0, "StartCounts" 1): grants 300 gold, points at the hull panel button,
 // then, once the hull panel is open, at an upgrade; opening an upgrade window completes it, which it
 // marks in the saved profile. In any other visit it takes itself out on its first frame.
-class TutorialMenu : public eng::Behaviour {
+class TutorialMenu final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "TutorialMenu";
     static void describe(eng::Describer<TutorialMenu>& d);

@@ -7,6 +7,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -51,7 +52,10 @@ void UpgradeWindow::BuyThis() {
                      " gold is not an upgrade for sale");
         return;
     }
-    if (store.getInt("Gold") < Price) {
+    // The checks and the writes under one write lock (an immediate transaction), so no other writer
+    // of the profile can slip in between: the gold and the new amount land together or not at all.
+    eng::KeyValueStore::Transaction tx = store.transaction();
+    if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
         return;
     }
@@ -62,8 +66,6 @@ void UpgradeWindow::BuyThis() {
     }
     hangar::playCoins(w);
     const int32_t after = hangar::saturatingAdd(before, vCount);
-    // The gold and the new amount land together or not at all.
-    eng::KeyValueStore::Transaction tx = store.transaction();
     mm->SetGold(-Price);
     store.setInt(PrefName, after);
     if (!tx.commit()) {
@@ -75,7 +77,7 @@ void UpgradeWindow::BuyThis() {
     vFrom = hangar::saturatingAdd(vFrom, vCount);
     Fill();
     ButtonUpgrade::SetUpAll(mm->StatsShip);
-    if (after / vCount >= MaxLevel || store.getInt("Gold") < Price) CancelButton();
+    if (after / vCount >= MaxLevel || store.getInt(profile::keys::kGold) < Price) CancelButton();
 }
 
 void UpgradeWindow::CancelButton() {

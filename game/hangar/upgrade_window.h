@@ -11,7 +11,7 @@ namespace game {
 // open): the value now, the value after one step and the price. Each purchase pays one step and
 // raises the saved amount in one store transaction; the window stays open while another step is
 // allowed and affordable.
-class UpgradeWindow : public eng::Behaviour {
+class UpgradeWindow final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "UpgradeWindow";
     static void describe(eng::Describer<UpgradeWindow>& d);

@@ -6,7 +6,7 @@ namespace game {
 
 // Removes its whole object once the ancestor three levels up is gone, and at once outside battle
 // scenes (the hangar shows ship models that must not carry battle-only parts).
-class DelParentNull : public eng::Behaviour {
+class DelParentNull final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "DelParentNull";
     static void describe(eng::Describer<DelParentNull>& d) { d.field("prn", &DelParentNull::prn); }

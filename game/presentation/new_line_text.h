@@ -12,7 +12,7 @@ std::string breakLines(const std::string& text);
 
 // Turns the line markers of its label's caption into line breaks once, on its first frame, then
 // removes itself; texts written to the label later are left alone.
-class newLineText : public eng::Behaviour {
+class newLineText final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "newLineText";
     static void describe(eng::Describer<newLineText>&) {}

@@ -7,7 +7,7 @@
 namespace game {
 
 // Lifts in-world text above the scenery by giving its mesh renderer a high drawing order.
-class OnTextLayer : public eng::Behaviour {
+class OnTextLayer final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "OnTextLayer";
     static void describe(eng::Describer<OnTextLayer>& d) { d.field("Order", &OnTextLayer::Order); }

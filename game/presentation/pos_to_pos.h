@@ -6,7 +6,7 @@ namespace game {
 
 // Follows the position, but not the rotation, of what was its parent: a marker that travels with a
 // ship without turning with it. When the followed object is gone the marker stays where it last was.
-class PosToPos : public eng::Behaviour {
+class PosToPos final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "PosToPos";
     static void describe(eng::Describer<PosToPos>& d) { d.field("prt", &PosToPos::prt); }

@@ -5,7 +5,7 @@
 namespace game {
 
 // Hides its object on creation by switching off its mesh renderer; colliders and children keep working.
-class removeRender : public eng::Behaviour {
+class removeRender final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "removeRender";
     static void describe(eng::Describer<removeRender>&) {}

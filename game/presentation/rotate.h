@@ -7,7 +7,7 @@
 namespace game {
 
 // Constant spin about the object's own axes.
-class Rotate : public eng::Behaviour {
+class Rotate final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Rotate";
     static void describe(eng::Describer<Rotate>& d) { d.field("RotVector3", &Rotate::RotVector3); }

@@ -8,7 +8,7 @@ namespace game {
 
 // Replaces its label's default text, once on creation, with the translation for the system language
 // when it has one, its line markers turned into line breaks.
-class translateLanguages : public eng::Behaviour {
+class translateLanguages final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "translateLanguages";
     static void describe(eng::Describer<translateLanguages>& d) {

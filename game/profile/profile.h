@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/store/key_value_store.h"
@@ -23,8 +24,10 @@ void resetDebugFlags(eng::KeyValueStore& store);
 
 // First-start initialisation. Does nothing and returns false if "firstStart12" is not 0. Otherwise
 // writes the starting profile (one owned hull and captain, no gold, a random "Player<n>" nickname with n
-// in [32341, 99898), the starting upgrade table) and returns true once it is saved; false if the store
+// in [32341, 99898), the starting upgrades) and returns true once it is saved; false if the store
 // refused it (already logged), in which case nothing was written and the next launch tries again.
-bool firstStartInit(eng::KeyValueStore& store, eng::Random& random);
+// `startingUpgrades` holds one row per hull, columns in kStatNames order (the hangar's
+// MenuManager.startingUpgrades); a missing or negative entry starts at 0.
+bool firstStartInit(eng::KeyValueStore& store, eng::Random& random, const std::vector<int32_t>& startingUpgrades);
 
 } // namespace game::profile

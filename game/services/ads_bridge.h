@@ -6,7 +6,7 @@ namespace game {
 
 // Shows the interstitial advert each time its object is enabled, so a scene triggers an advert by
 // switching an object on. Nothing happens while no advert is loaded or no manager exists.
-class adsBridge : public eng::Behaviour {
+class adsBridge final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "adsBridge";
     static void describe(eng::Describer<adsBridge>& d);

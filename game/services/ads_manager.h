@@ -15,7 +15,7 @@ namespace game {
 // Keeps one interstitial advert loaded and shows it on request. The first manager of a world claims
 // it and survives every scene load; a later one (its scene loaded again) removes its own object at
 // once, so the first keeps its loaded advert.
-class AdsManager : public eng::Behaviour {
+class AdsManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "AdsManager";
     static void describe(eng::Describer<AdsManager>& d);

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
+#include "game/profile/keys.h"
 
 namespace game {
 
@@ -19,8 +20,8 @@ bool AdvertBreak::isBreak(int32_t battleCount, bool tutorialDone, int32_t everyB
 void AdvertBreak::onFirstFrame() {
     eng::World& w = world();
     eng::KeyValueStore& store = w.store();
-    const bool tutorialDone = store.getInt("TutorMenu") == 1;
-    if (!isBreak(store.getInt("level_count"), tutorialDone, everyBattles)) return;
+    const bool tutorialDone = store.getInt(profile::keys::kTutorMenu) == 1;
+    if (!isBreak(store.getInt(profile::keys::kLevelCount), tutorialDone, everyBattles)) return;
     eng::GameObject* g = advert.get();
     if (!g) return;
     // The scene keeps it off, so switching it on is what shows the advert, once per screen.

@@ -12,7 +12,7 @@ namespace game {
 // the match manager and never by the tutorial match), and never before the hangar tutorial is done
 // ("TutorMenu" 1): the first run's tutorial flow stays free of adverts. Placed in the scene
 // "Reward", so an advert never interrupts play.
-class AdvertBreak : public eng::Behaviour {
+class AdvertBreak final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "AdvertBreak";
     static void describe(eng::Describer<AdvertBreak>& d);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace game {
@@ -14,10 +15,17 @@ namespace {
 // Waits this long for another process holding the file (a second game on the same profile).
 constexpr int kBusyTimeoutMs = 2000;
 
+// Ids from here on are numbered again from 1: far below the 64-bit limit (where SQLite refuses every
+// insert with "database or disk is full") yet never reached by a real install.
+constexpr int64_t kRenumberAbove = std::numeric_limits<int64_t>::max() - (int64_t{1} << 32);
+constexpr int kMaxAsideAttempts = 1000; // "-2", "-3"... suffixes tried for a moved-aside file
+
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL,"
     " name TEXT NOT NULL, params TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS quarantine(id INTEGER PRIMARY KEY, at INTEGER, name BLOB, params BLOB,"
+    " reason TEXT NOT NULL);";
 
 std::string randomHex(size_t digits) {
     std::random_device rd;
@@ -28,6 +36,13 @@ std::string randomHex(size_t digits) {
 }
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// A column's bytes exactly, a NUL inside included (a row edited from outside may hold anything).
+std::string columnBytes(sqlite3_stmt* s, int col) {
+    const unsigned char* text = sqlite3_column_text(s, col); // before column_bytes
+    const int size = sqlite3_column_bytes(s, col);
+    return text && size > 0 ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : std::string();
+}
 
 // The file is there but is no database we can use: moving it aside is the only way to keep
 // reporting without destroying what someone may want to look at.
@@ -43,6 +58,11 @@ int connect(const std::string& path, sqlite3** out, std::string* error) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+#ifdef __EMSCRIPTEN__
+        // No -shm file in a browser (see the profile store): the WAL index stays in this connection.
+        rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+        if (rc == SQLITE_OK)
+#endif
         rc = exec(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=FULL");
         if (rc == SQLITE_OK) rc = exec(db, kSchema);
@@ -56,11 +76,27 @@ int connect(const std::string& path, sqlite3** out, std::string* error) {
     return SQLITE_OK;
 }
 
+bool nameTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Free only if its companions' names are free too, so no rename ever overwrites an earlier move.
+bool asideNameFree(const std::string& candidate) {
+    if (nameTaken(candidate)) return false;
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        if (nameTaken(candidate + companion)) return false;
+    return true;
+}
+
 void moveAside(const std::string& path, std::string* where) {
     namespace fs = std::filesystem;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string target = fmt::format("{}.unreadable-{}", path, seconds);
+    const std::string base = fmt::format("{}.unreadable-{}", path, seconds);
+    std::string target = base;
+    for (int n = 2; n <= kMaxAsideAttempts && !asideNameFree(target); ++n) target = fmt::format("{}-{}", base, n);
+    if (!asideNameFree(target)) target = fmt::format("{}-{}", base, randomHex(16));
     std::error_code ec;
     fs::rename(path, target, ec);
     for (const char* companion : {"-wal", "-shm", "-journal"})
@@ -140,19 +176,35 @@ bool AnalyticsOutbox::add(const std::string& name, const std::string& paramsJson
                           int64_t* dropped, std::string* error) {
     *dropped = 0;
     sqlite3_stmt* s = insert_.get();
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, timeMs);
-    sqlite3_bind_text(s, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, paramsJson.c_str(), static_cast<int>(paramsJson.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
+    auto insert = [&] {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, timeMs);
+        sqlite3_bind_text(s, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, paramsJson.c_str(), static_cast<int>(paramsJson.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc;
+    };
+    int rc = insert();
+    // "Full" is also what SQLite says when the ids have reached the 64-bit limit (a file from an older
+    // build, or edited); that one is mended by renumbering, and the insert tried once more.
+    if ((rc & 0xff) == SQLITE_FULL && sequence() >= kRenumberAbove) {
+        std::string why;
+        if (renumber(&why)) rc = insert();
+        else note_ = "analytics: event ids are at their limit and could not be renumbered: " + why;
+    }
     if (rc != SQLITE_DONE) {
         *error = message();
         return false;
     }
+    int64_t newest = sqlite3_last_insert_rowid(db_.get());
+    if (newest >= kRenumberAbove) {
+        std::string why;
+        if (renumber(&why)) newest = current(newest);
+        else note_ = "analytics: event ids are near their limit and could not be renumbered: " + why;
+    }
     // Only the oldest are ever removed, so the waiting ids run without gaps up to the newest: keeping
     // the newest `capacity` ids keeps at most `capacity` events.
-    const int64_t newest = sqlite3_last_insert_rowid(db_.get());
     if (capacity > 0 && newest > capacity) {
         sqlite3_stmt* t = trim_.get();
         sqlite3_reset(t);
@@ -161,6 +213,61 @@ bool AnalyticsOutbox::add(const std::string& name, const std::string& paramsJson
         sqlite3_reset(t);
     }
     return true;
+}
+
+int64_t AnalyticsOutbox::sequence() const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT seq FROM sqlite_sequence WHERE name = 'outbox'", -1, &raw, nullptr) !=
+        SQLITE_OK)
+        return 0;
+    const Statement q(raw);
+    return sqlite3_step(q.get()) == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
+// The waiting events keep their order and get ids from 1; a new install identifier keeps every
+// (install, id) pair a receiver has seen unique. All of it lands together or not at all.
+bool AnalyticsOutbox::renumber(std::string* error) {
+    sqlite3* db = db_.get();
+    const int64_t oldest = [&] {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT min(id) FROM outbox", -1, &raw, nullptr) != SQLITE_OK) return int64_t{0};
+        const Statement q(raw);
+        return sqlite3_step(q.get()) == SQLITE_ROW ? static_cast<int64_t>(sqlite3_column_int64(q.get(), 0)) : int64_t{0};
+    }();
+    const int64_t shift = oldest > 0 ? oldest - 1 : 0;
+    const int64_t reached = sequence();
+    const std::string fresh = randomHex(32);
+    // Through negative ids, so no row ever lands on an id another row still holds.
+    const std::string sql = fmt::format(
+        "SAVEPOINT renumber;"
+        "UPDATE outbox SET id = -(id - {0});"
+        "UPDATE outbox SET id = -id;"
+        "UPDATE sqlite_sequence SET seq = coalesce((SELECT max(id) FROM outbox), 0) WHERE name = 'outbox';"
+        "INSERT OR REPLACE INTO meta(key, value) VALUES('install', '{1}');"
+        "RELEASE renumber;",
+        shift, fresh);
+    if (exec(db, sql.c_str()) != SQLITE_OK) {
+        *error = message();
+        exec(db, "ROLLBACK TO renumber; RELEASE renumber;");
+        return false;
+    }
+    note_ = fmt::format("analytics: event ids reached {}; the {} waiting events are numbered from 1 again under a "
+                        "new install identifier ({} after {})",
+                        reached, count(), fresh, install_);
+    install_ = fresh;
+    renumberedFrom_ = oldest > 0 ? oldest : 0;
+    renumberShift_ = shift;
+    return true;
+}
+
+int64_t AnalyticsOutbox::current(int64_t id) const {
+    return renumberedFrom_ > 0 && id >= renumberedFrom_ ? id - renumberShift_ : id;
+}
+
+std::string AnalyticsOutbox::takeNote() {
+    std::string out;
+    out.swap(note_);
+    return out;
 }
 
 bool AnalyticsOutbox::oldest(size_t limit, std::vector<OutboxEvent>* out, std::string* error) {
@@ -173,10 +280,8 @@ bool AnalyticsOutbox::oldest(size_t limit, std::vector<OutboxEvent>* out, std::s
         OutboxEvent e;
         e.id = sqlite3_column_int64(s, 0);
         e.timeMs = sqlite3_column_int64(s, 1);
-        const unsigned char* name = sqlite3_column_text(s, 2);
-        const unsigned char* params = sqlite3_column_text(s, 3);
-        e.name = name ? reinterpret_cast<const char*>(name) : "";
-        e.params = params ? reinterpret_cast<const char*>(params) : "[]";
+        e.name = columnBytes(s, 2);
+        e.params = sqlite3_column_type(s, 3) == SQLITE_NULL ? "[]" : columnBytes(s, 3);
         out->push_back(std::move(e));
     }
     sqlite3_reset(s);
@@ -190,7 +295,7 @@ bool AnalyticsOutbox::oldest(size_t limit, std::vector<OutboxEvent>* out, std::s
 bool AnalyticsOutbox::removeUpTo(int64_t id, std::string* error) {
     sqlite3_stmt* s = remove_.get();
     sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, id);
+    sqlite3_bind_int64(s, 1, current(id));
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) {
@@ -198,6 +303,51 @@ bool AnalyticsOutbox::removeUpTo(int64_t id, std::string* error) {
         return false;
     }
     return true;
+}
+
+bool AnalyticsOutbox::quarantine(int64_t id, const std::string& reason, std::string* error) {
+    sqlite3* db = db_.get();
+    if (exec(db, "SAVEPOINT quarantine") != SQLITE_OK) {
+        *error = message();
+        return false;
+    }
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "INSERT OR REPLACE INTO quarantine(id, at, name, params, reason)"
+                                " SELECT id, at, CAST(name AS BLOB), CAST(params AS BLOB), ?2 FROM outbox WHERE id = ?1",
+                                -1, &raw, nullptr);
+    Statement move(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(move.get(), 1, current(id));
+        sqlite3_bind_text(move.get(), 2, reason.c_str(), static_cast<int>(reason.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(move.get()) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    move.reset();
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db, "DELETE FROM outbox WHERE id = ?1", -1, &raw, nullptr);
+        Statement remove(raw);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(remove.get(), 1, current(id));
+            rc = sqlite3_step(remove.get()) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        *error = message();
+        exec(db, "ROLLBACK TO quarantine; RELEASE quarantine;");
+        return false;
+    }
+    if (exec(db, "RELEASE quarantine") != SQLITE_OK) {
+        *error = message();
+        return false;
+    }
+    return true;
+}
+
+int64_t AnalyticsOutbox::quarantined() const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT count(*) FROM quarantine", -1, &raw, nullptr) != SQLITE_OK) return 0;
+    const Statement q(raw);
+    return sqlite3_step(q.get()) == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
 }
 
 int64_t AnalyticsOutbox::count() const {

@@ -16,6 +16,13 @@ eng::Json analyticsEventJson(const std::string& name, const AnalyticsParams& par
     return eng::Json{{"name", name}, {"params", std::move(list)}};
 }
 
+std::string validUtf8(const std::string& text) {
+    // The JSON library's own replacement, so what is kept is exactly what it would send.
+    const std::string quoted = eng::Json(text).dump(-1, ' ', false, eng::Json::error_handler_t::replace);
+    const eng::Json back = eng::Json::parse(quoted, nullptr, false);
+    return back.is_string() ? back.get<std::string>() : std::string();
+}
+
 void reportTutorialStep(eng::World& world, const std::string& stepName) {
     AnalyticsService* analytics = AnalyticsService::instance(world);
     if (!analytics) return;

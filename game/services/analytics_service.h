@@ -38,6 +38,9 @@ public:
 // The event as JSON: {"name": NAME, "params": [[KEY, VALUE], ...]}, values as text or numbers.
 eng::Json analyticsEventJson(const std::string& name, const AnalyticsParams& params);
 
+// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD: JSON carries only UTF-8.
+std::string validUtf8(const std::string& text);
+
 // Step names of the "tutorial" event, in the order a new player meets them.
 namespace tutorial_step {
 inline constexpr const char* kStart = "01_start_tutorial";            // first frame of the tutorial match

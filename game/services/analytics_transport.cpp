@@ -1,6 +1,8 @@
 #include "game/services/analytics_transport.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -10,13 +12,25 @@
 
 namespace game {
 
+void AnalyticsTransport::start(const eng::Json& batch) {
+    answer_.clear();
+    delivered_ = deliver(batch, &answer_);
+}
+
+AnalyticsTransport::Progress AnalyticsTransport::progress(std::string* error) {
+    if (delivered_) return Progress::Delivered;
+    *error = answer_;
+    return Progress::Failed;
+}
+
 bool FileTransport::deliver(const eng::Json& batch, std::string* error) {
     std::string text;
     const eng::Json& events = batch["events"];
     for (const eng::Json& e : events) {
         eng::Json line = e;
         line["install"] = batch["install"];
-        text += line.dump();
+        // Replaced, never thrown: text from a damaged outbox must not stop the delivery thread.
+        text += line.dump(-1, ' ', false, eng::Json::error_handler_t::replace);
         text += '\n';
     }
     std::FILE* f = std::fopen(path_.c_str(), "ab");
@@ -33,6 +47,8 @@ bool FileTransport::deliver(const eng::Json& batch, std::string* error) {
     return ok;
 }
 
+// The browser build has its own HttpTransport, over fetch (web/fetch_transport.cpp).
+#ifndef __EMSCRIPTEN__
 HttpTransport::HttpTransport(std::string url) : HttpTransport(std::move(url), Limits{}) {}
 
 HttpTransport::HttpTransport(std::string url, Limits limits) : url_(std::move(url)), limits_(limits) {
@@ -68,7 +84,7 @@ bool HttpTransport::deliver(const eng::Json& batch, std::string* error) {
         *error = "cannot start an HTTP client";
         return false;
     }
-    const std::string body = batch.dump();
+    const std::string body = batch.dump(-1, ' ', false, eng::Json::error_handler_t::replace);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
@@ -98,5 +114,6 @@ bool HttpTransport::deliver(const eng::Json& batch, std::string* error) {
     }
     return true;
 }
+#endif
 
 } // namespace game

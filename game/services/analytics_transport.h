@@ -21,6 +21,17 @@ public:
     virtual void abort() {}
     // For log lines: "file PATH", "URL".
     virtual std::string where() const = 0;
+
+    // Without threads (the browser) a delivery must not block the frame: start() begins handing the
+    // batch over and progress(), asked once a frame, says when it is done. By default start() delivers
+    // at once and progress() gives its result.
+    enum class Progress { Waiting, Delivered, Failed };
+    virtual void start(const eng::Json& batch);
+    virtual Progress progress(std::string* error);
+
+private:
+    bool delivered_ = false; // what the last start() got, for the default progress()
+    std::string answer_;     // its error
 };
 
 // Appends one line per event (the event with its "install" added) and syncs the file to disk.
@@ -58,12 +69,25 @@ public:
     bool deliver(const eng::Json& batch, std::string* error) override;
     void abort() override { aborting_ = true; }
     std::string where() const override { return url_; }
+#ifdef __EMSCRIPTEN__
+    void start(const eng::Json& batch) override; // a fetch() of the batch
+    Progress progress(std::string* error) override;
+#endif
 
 private:
     std::string url_;                 // the endpoint
     Limits limits_;
+#ifndef __EMSCRIPTEN__
     void* curl_ = nullptr;            // the easy handle, made on first use by the delivery thread
+#endif
     std::atomic<bool> aborting_{false}; // set by abort(); stops the transfer in progress
+#ifdef __EMSCRIPTEN__
+    std::string body_;                // the batch in flight, as sent
+    Progress answer_ = Progress::Failed; // of the last fetch; Waiting while it runs
+    std::string error_;               // why it failed
+    void* fetch_ = nullptr;           // the fetch in flight (emscripten_fetch_t)
+    static void fetched(void* fetch); // the fetch's answer arrived (success or error)
+#endif
 };
 
 } // namespace game

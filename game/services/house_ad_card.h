@@ -6,7 +6,7 @@ namespace game {
 
 // The house advert's full-screen card. Its close button appears only after `closeDelay` seconds, so
 // the advert is seen before it can be dismissed; pressing it (or Esc, once it shows) ends the advert.
-class HouseAdCard : public eng::Behaviour {
+class HouseAdCard final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "HouseAdCard";
     static void describe(eng::Describer<HouseAdCard>& d);

@@ -6,7 +6,7 @@ namespace game {
 
 // Drives the world's house advert provider once a frame (loads completing, notifications). The
 // provider makes it on an object of its own that survives scene loads.
-class HouseAdRunner : public eng::Behaviour {
+class HouseAdRunner final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "HouseAdRunner";
     static void describe(eng::Describer<HouseAdRunner>& d);

@@ -11,7 +11,7 @@ namespace game {
 // Other behaviours find it by that object's name; each report goes to the world's analytics service
 // and quietly nowhere when there is none. Its first frame also leaves the start-up scene for the
 // hangar.
-class Metrica : public eng::Behaviour {
+class Metrica final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Metrica";
     static void describe(eng::Describer<Metrica>& d);

@@ -72,13 +72,24 @@ public:
     const std::string& outboxPath() const { return outbox_->path(); }
     // The delivery thread's messages, written to the log now (also done at each report and send).
     void flushNotes();
+#ifdef __EMSCRIPTEN__
+    // The browser has no delivery thread: the frame loop calls this once a frame. It starts a due
+    // delivery or looks at the one running, with the same batches, order and retry waits as the thread.
+    void poll();
+#endif
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void run();               // the delivery thread
     bool deliverAll();        // hands over the whole outbox; false at the first failure
+    void setAside(const std::vector<OutboxEvent>& events, eng::Json* out); // sendable ones to `out`
     void note(std::string s); // a message for the log, from any thread
+    eng::Json batchOf(const std::string& install, const std::vector<OutboxEvent>& events); // what a transport is handed; damaged rows set aside
+    void deliveryEnded(bool ok); // after a delivery: the retry wait, counters and notes (stateMutex_ held)
+#ifdef __EMSCRIPTEN__
+    void startBatch();        // poll(): hands the oldest batch to the transport, or ends the delivery
+#endif
 
     AnalyticsSettings settings_;
     eng::Log& log_;                                 // written on the game thread only
@@ -100,6 +111,9 @@ private:
     uint64_t failedInARow_ = 0;                     // failures since the last success
     std::vector<std::string> notes_;                // for the log, oldest first
 
+#ifdef __EMSCRIPTEN__
+    int64_t inFlightUpTo_ = -1;                     // poll(): id of the last event handed over, -1 none
+#endif
     std::thread thread_;                            // started last, joined first
 };
 

@@ -11,7 +11,7 @@ class GameManager;
 // The guided first match (scene "0"): a small state machine that shows one hint overlay per step,
 // waits for the player to move and then to sink the placed enemy ship, plays the cue sound of its own
 // object at each completed step, reports each step to analytics and finally hands over to battle "1".
-class TutorialManager : public eng::Behaviour {
+class TutorialManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "TutorialManager";
     static void describe(eng::Describer<TutorialManager>& d);

@@ -4,6 +4,7 @@
 #include "app/simulate.h"
 #include "game/profile/profile.h"
 #include "tests/support/game_session.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ json ask(app::Console& c, const std::string& line) {
 TEST(BattleFlow, EveryLevelSpawnsEightShipsOnItsSpawnPoints) {
     for (const std::string level : {"1", "2", "3"}) {
         auto s = realGame(4);
-        game::profile::firstStartInit(s->store(), s->world().random());
+        test_support::shippedFirstStart(s->store(), s->world().random());
         app::Console c(s->world());
         EXPECT_EQ(ask(c, "load " + level), level);
         ask(c, "frames 5");
@@ -39,7 +40,7 @@ TEST(BattleFlow, EveryLevelSpawnsEightShipsOnItsSpawnPoints) {
 
 TEST(BattleFlow, ALostBattleSavesItsResultAndPaysThePlaceAward) {
     auto s = realGame(9);
-    game::profile::firstStartInit(s->store(), s->world().random());
+    test_support::shippedFirstStart(s->store(), s->world().random());
     app::Console c(s->world());
     ask(c, "load 2");
     ask(c, "frames 10");

@@ -9,6 +9,7 @@
 #include "game/profile/profile.h"
 #include "tests/support/game_session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -164,7 +165,7 @@ TEST(Soak, ABrokenProfileEndsTheRunWithAViolationLine) {
         auto store = eng::KeyValueStore::open(profile.string(), log);
         ASSERT_TRUE(store);
         eng::Random random(1);
-        ASSERT_TRUE(game::profile::firstStartInit(*store, random));
+        ASSERT_TRUE(test_support::shippedFirstStart(*store, random));
         ASSERT_TRUE(store->setInt("TutorMenu", 1));
         ASSERT_TRUE(store->setInt("StartCounts", 1));
         ASSERT_TRUE(store->setInt("Capitan4", 5));
@@ -217,7 +218,7 @@ TEST(ProfileInvariantsRules, EachBrokenRuleIsNamed) {
         auto store = eng::KeyValueStore::open(":memory:", log);
         ASSERT_TRUE(store);
         eng::Random random(2);
-        ASSERT_TRUE(game::profile::firstStartInit(*store, random));
+        ASSERT_TRUE(test_support::shippedFirstStart(*store, random));
         app::ProfileInvariants rules(contentLimits());
         for (const auto& [key, value] : c.before) store->setInt(key, value);
         EXPECT_TRUE(rules.check(*store).empty()) << "a sound profile";

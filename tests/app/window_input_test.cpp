@@ -10,6 +10,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/profile/profile.h"
+#include "tests/support/shipped_profile.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
         std::string error;
         session = app::Session::create(o, &error);
         ASSERT_TRUE(session) << error;
-        game::profile::firstStartInit(session->store(), world().random());
+        test_support::shippedFirstStart(session->store(), world().random());
         eng::WindowOptions wo;
         wo.width = kWidth;
         wo.height = kHeight;

@@ -17,10 +17,13 @@ namespace test_support {
 
 // The real game binary in console mode (`--headless --console` and `args`), started without a shell
 // and spoken to line by line through two pipes. Its standard error is appended to `stderrPath`, or
-// discarded when that is empty. A child still running when the object goes is killed.
+// discarded when that is empty. `program` replaces the binary by a launcher that runs it with the
+// same arguments (a shell script setting limits). A child still running when the object goes is
+// killed.
 class ConsoleChild {
 public:
-    explicit ConsoleChild(const std::vector<std::string>& args, const std::string& stderrPath = {}) {
+    explicit ConsoleChild(const std::vector<std::string>& args, const std::string& stderrPath = {},
+                          const std::string& program = BROADSIDE_EXE) {
         int toChild[2] = {-1, -1};
         int fromChild[2] = {-1, -1};
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
@@ -30,12 +33,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.empty() ? "/dev/null" : stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
-        std::vector<std::string> all{BROADSIDE_EXE, "--headless", "--console"};
+        std::vector<std::string> all{program, "--headless", "--console"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, BROADSIDE_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(toChild[0]);
         ::close(fromChild[1]);

@@ -1,7 +1,8 @@
 // Sound: every clip the content names is synthesised, plays go to a channel at the source's volume
 // times the global one, and without a sound device the game runs silent rather than failing.
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/clip_library.h"
+#include "game/art/clip_synth.h"
 #include "engine/audio/mixer.h"
 #include "tests/engine/core/test_world.h"
 
@@ -49,18 +50,18 @@ TEST(ClipSynth, EveryClipTheContentNamesIsMade) {
     ASSERT_FALSE(named.empty());
     for (const std::string& clip : named) {
         std::vector<int16_t> pcm;
-        EXPECT_TRUE(eng::synthesizeClip(clip, 44100, 2, pcm)) << clip;
+        EXPECT_TRUE(game::art::synthesizeClip(clip, 44100, 2, pcm)) << clip;
     }
     for (const char* clip : {"cannon", "mine", "click", "coin", "pickup", "select", "cue"}) {
         std::vector<int16_t> pcm;
-        EXPECT_TRUE(eng::synthesizeClip(clip, 44100, 2, pcm)) << clip;
+        EXPECT_TRUE(game::art::synthesizeClip(clip, 44100, 2, pcm)) << clip;
     }
 }
 
 TEST(ClipSynth, ClipsAreAudibleShortAndNeverClip) {
-    for (std::string_view clip : eng::clipNames()) {
+    for (std::string_view clip : game::art::clipNames()) {
         std::vector<int16_t> pcm;
-        ASSERT_TRUE(eng::synthesizeClip(clip, 22050, 1, pcm));
+        ASSERT_TRUE(game::art::synthesizeClip(clip, 22050, 1, pcm));
         const float seconds = static_cast<float>(pcm.size()) / 22050.f;
         EXPECT_GT(seconds, 0.02f) << clip;
         EXPECT_LT(seconds, 2.f) << clip;
@@ -74,15 +75,15 @@ TEST(ClipSynth, ClipsAreAudibleShortAndNeverClip) {
 
 TEST(ClipSynth, StereoDuplicatesMonoAndBadRequestsFail) {
     std::vector<int16_t> mono, stereo;
-    ASSERT_TRUE(eng::synthesizeClip("coin", 44100, 1, mono));
-    ASSERT_TRUE(eng::synthesizeClip("coin", 44100, 2, stereo));
+    ASSERT_TRUE(game::art::synthesizeClip("coin", 44100, 1, mono));
+    ASSERT_TRUE(game::art::synthesizeClip("coin", 44100, 2, stereo));
     ASSERT_EQ(stereo.size(), mono.size() * 2);
     EXPECT_EQ(stereo[200], mono[100]);
     EXPECT_EQ(stereo[201], mono[100]);
     std::vector<int16_t> pcm;
-    EXPECT_FALSE(eng::synthesizeClip("fanfare", 44100, 2, pcm));
-    EXPECT_FALSE(eng::synthesizeClip("coin", 0, 2, pcm));
-    EXPECT_FALSE(eng::synthesizeClip("coin", 44100, 6, pcm));
+    EXPECT_FALSE(game::art::synthesizeClip("fanfare", 44100, 2, pcm));
+    EXPECT_FALSE(game::art::synthesizeClip("coin", 0, 2, pcm));
+    EXPECT_FALSE(game::art::synthesizeClip("coin", 44100, 6, pcm));
     EXPECT_TRUE(pcm.empty());
 }
 
@@ -107,12 +108,22 @@ private:
     bool had_ = false;
 };
 
+// The game's sounds, as the window build registers them.
+const eng::ClipLibrary& gameClips() {
+    static const eng::ClipLibrary clips = [] {
+        eng::ClipLibrary c;
+        game::art::addClips(c);
+        return c;
+    }();
+    return clips;
+}
+
 TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::string error;
-    auto mixer = eng::Mixer::open(&error);
+    auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
-    EXPECT_EQ(mixer->clipCount(), eng::clipNames().size());
+    EXPECT_EQ(mixer->clipCount(), game::art::clipNames().size());
     for (const std::string& clip : clipsNamedByContent()) EXPECT_TRUE(mixer->hasClip(clip)) << clip;
     mixer->play("cannon", 0.3f, false, 11);
     mixer->play("bell", 1.f, true, 12);
@@ -127,7 +138,7 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
 TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::string error;
-    auto mixer = eng::Mixer::open(&error);
+    auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
     mixer->play("bell", 0.5f, true, 21); // a looping sound at half volume (global volume 1)
     ASSERT_EQ(mixer->playing(), 1);
@@ -154,7 +165,7 @@ TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
 TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::string error;
-    auto mixer = eng::Mixer::open(&error);
+    auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
     bst::TestWorld tw;
     tw.world().audio().sink = mixer.get();
@@ -172,7 +183,7 @@ TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
 TEST(Mixer, NoSoundDeviceLeavesTheGameSilentNotBroken) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-sound-driver");
     std::string error;
-    auto mixer = eng::Mixer::open(&error);
+    auto mixer = eng::Mixer::open(gameClips(), &error);
     EXPECT_FALSE(mixer);
     EXPECT_THAT(error, ::testing::HasSubstr("sound"));
     // The world has no sink then: sources still count their plays and nothing fails.

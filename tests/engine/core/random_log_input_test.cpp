@@ -1,13 +1,14 @@
 // The small services: the seeded random source, the bounded log and held input values.
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/input/input.h"
+#include "engine/core/input.h"
 #include "tests/support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <string>
@@ -135,6 +136,35 @@ TEST(CoreLog, FloodOfLinesIsKeptBoundedAndInOrder) {
     tiny.line("x");
     tiny.line("y");
     EXPECT_THAT(tiny.last(5), ElementsAre("y"));
+}
+
+TEST(CoreLog, NumberedLinesReadTheSameWhetherWrittenOutAtOnceOrOnRead) {
+    const std::string path = ::testing::TempDir() + "core_log_numbers.txt";
+    std::remove(path.c_str());
+    eng::Log copied(8);
+    ASSERT_TRUE(copied.toFile(path));
+    eng::Log ring(2);
+    const float two[] = {1.005f, -2.5f};
+    const float three[] = {0.f, 1234.5678f, -0.004f};
+    const float five[] = {1.f, 2.f, 3.f, 4.f, 5.f};
+    for (eng::Log* log : {&copied, &ring}) {
+        log->line("Bot way:2  ", two);
+        log->line("!!4  ", three);
+        log->line("five ", five); // only the first kMaxNumbers are kept
+        log->line("plain");
+    }
+    const char* want[] = {"!!4  (0.00, 1234.57, -0.00)", "five (1.00, 2.00, 3.00, 4.00)", "plain"};
+    EXPECT_TRUE(ring.contains("1234.57")) << "written out when searched";
+    EXPECT_THAT(ring.last(2), ElementsAre(want[1], want[2]));
+    EXPECT_THAT(copied.last(3), ElementsAre(want[0], want[1], want[2]));
+    EXPECT_THAT(copied.last(4).front(), ::testing::StartsWith("Bot way:2  (1.00, -2.50)"));
+    copied.flush();
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string file(256, '\0');
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(file, copied.last(4)[0] + "\n" + want[0] + "\n" + want[1] + "\n" + want[2] + "\n");
 }
 
 TEST(CoreInput, AxesAreClampedAndReleaseAllLetsGo) {

@@ -132,4 +132,34 @@ TEST_F(SettingsFile, AGoodFileWithCommentsReplacesOnlyItsKeys) {
     EXPECT_EQ(s.getString("c", ""), "x");
 }
 
+// Nested as deep as a hostile file can get under the size limit (200,000 levels in 400 kB), and the
+// forms that once let the depth count miss the brackets: a quote inside a comment.
+TEST_F(SettingsFile, ADeeplyNestedFileIsRefusedWithoutCrashing) {
+    constexpr size_t kLevels = 200'000;
+    const std::string deep = std::string(kLevels, '[') + std::string(kLevels, ']');
+    const std::string files[] = {
+        "{\"a\": " + deep + "}",
+        "{\"a\": /* \" */ " + deep + "}",
+        "// \"\n{\"a\": " + deep + "}",
+        deep,
+    };
+    for (const std::string& text : files) {
+        ASSERT_LT(text.size(), Settings::kMaxFileBytes);
+        Settings s;
+        s.set("kept", 1);
+        std::string error;
+        EXPECT_EQ(s.loadFile(write(text), &error), Settings::FileResult::Broken) << text.substr(0, 20);
+        EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+        EXPECT_EQ(s.size(), 1u);
+    }
+    Settings s;
+    std::string error;
+    EXPECT_FALSE(s.applyOverride("list=" + deep, &error));
+    EXPECT_EQ(s.size(), 0u);
+    // A value as deep as the limit allows is still a value.
+    const std::string limit = std::string(Settings::kMaxNesting, '[') + std::string(Settings::kMaxNesting, ']');
+    EXPECT_EQ(s.loadFile(write("{\"a\": " + limit + "}"), &error), Settings::FileResult::Loaded) << error;
+    EXPECT_TRUE(s.applyOverride("b=" + limit, &error)) << error;
+}
+
 } // namespace

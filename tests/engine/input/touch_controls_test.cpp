@@ -6,6 +6,7 @@
 #include "engine/input/touch_controls.h"
 
 #include "engine/render/ui_layout.h"
+#include "engine/render/ui_pointer.h"
 #include "tests/engine/core/test_world.h"
 
 #include <gmock/gmock.h>
@@ -40,14 +41,16 @@ protected:
         ASSERT_TRUE(target && fire);
         layout.build(tw->world(), static_cast<int>(kSize.x), static_cast<int>(kSize.y));
     }
-    void down(PointerId id, glm::vec2 p) { touch.down(layout, id, p, kSize, 1.f); }
-    void move(PointerId id, glm::vec2 p) { touch.move(layout, id, p); }
-    void up(PointerId id, glm::vec2 p) { touch.up(layout, id, p); }
+    void down(PointerId id, glm::vec2 p) { touch.down(interface, id, p, kSize, 1.f); }
+    void move(PointerId id, glm::vec2 p) { touch.move(interface, id, p); }
+    void up(PointerId id, glm::vec2 p) { touch.up(interface, id, p); }
 
     std::unique_ptr<bst::TestWorld> tw;
     bst::OpTarget* target = nullptr; // what the buttons call
     eng::Button* fire = nullptr;     // calls Ping
     eng::UiLayout layout;
+    eng::UiPointer ui;                         // presses and keyboard focus, as the window keeps them
+    eng::LaidOutPointer interface{ui, layout}; // what the touch controls hand pointers to
     eng::TouchControls touch{eng::VirtualJoystick::Config{150.f, 0.1f}};
 };
 
@@ -76,7 +79,7 @@ TEST_F(TouchControlsTest, EachPressIsBoundToWhatItLandsOn) {
         if (c.expected == Control::Joystick) {
             EXPECT_EQ(touch.joystick().view().centre, c.at) << "it appears there";
         }
-        touch.cancel(c.pointer);
+        touch.cancel(interface, c.pointer);
         EXPECT_EQ(touch.controlOf(c.pointer), Control::None);
         EXPECT_FALSE(touch.steering());
     }
@@ -162,7 +165,7 @@ TEST_F(TouchControlsTest, ReleaseAllLetsGoOfEverythingAndPressesNothing) {
     move(kLeftThumb, kOpenLeft + glm::vec2(0.f, -200.f));
     down(kRightThumb, kFire);
     ASSERT_TRUE(touch.steering() && fire->pressed);
-    touch.releaseAll();
+    touch.releaseAll(interface);
     EXPECT_FALSE(touch.steering());
     EXPECT_EQ(touch.axes(), glm::vec2(0.f));
     EXPECT_FALSE(fire->pressed);
@@ -179,11 +182,11 @@ TEST_F(TouchControlsTest, ATextFieldTakesTheKeyboardAndAJoystickPressCommitsIt) 
     ASSERT_TRUE(field);
     down(kLeftThumb, kField);
     up(kLeftThumb, kField);
-    ASSERT_EQ(touch.interface().focused(), field);
+    ASSERT_EQ(ui.focused(), field);
     field->type("Grace O'Malley");
     EXPECT_EQ(field->text, "Grace O'") << "the field's limit of 8 code points";
     down(kLeftThumb, kOpenLeft);
-    EXPECT_EQ(touch.interface().focused(), nullptr);
+    EXPECT_EQ(ui.focused(), nullptr);
     EXPECT_THAT(target->calls, ElementsAre("Say(Grace O')"));
     EXPECT_TRUE(touch.steering()) << "and that press steers as usual";
 }

@@ -7,6 +7,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/store/key_value_store.h"
+#include "game/art/meshes.h"
+#include "game/art/sprite_art.h"
 #include "game/register_types.h"
 #include "tests/engine/core/test_world.h"
 #include "tests/support/fixture_world.h"
@@ -34,6 +36,8 @@ inline std::unique_ptr<eng::Window> openWindow(int width = 640, int height = 360
     std::string error;
     auto w = eng::Window::open("broadside test", width, height, &error);
     if (!w) throw std::runtime_error("no window: " + error);
+    game::art::addMeshes(w->renderer().meshLibrary());
+    game::art::addSprites(w->renderer().spriteLibrary());
     return w;
 }
 

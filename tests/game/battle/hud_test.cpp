@@ -13,6 +13,7 @@
 #include "game/profile/profile.h"
 #include "game/register_types.h"
 #include "tests/support/fixture_world.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -291,7 +292,7 @@ TEST(HudInLevels, EachLevelWiresPointerFillBarBarrelsAndSkillPanel) {
     for (const char* level : {"1", "2", "3"}) {
         SCOPED_TRACE(level);
         HudWorld h(BROADSIDE_CONTENT, "firstScene", 11);
-        game::profile::firstStartInit(*h.store, h.world->random());
+        test_support::shippedFirstStart(*h.store, h.world->random());
         ASSERT_TRUE(h.world->loadSceneNow(level));
         h.frames(2);
         eng::World& w = *h.world;

@@ -12,6 +12,7 @@
 #include "game/register_types.h"
 #include "tests/support/fixture_world.h"
 #include "tests/support/case_name.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ public:
         : fixture_("loadout", seed) {
         if (freshProfile) {
             eng::Random profileRandom(1);
-            game::profile::firstStartInit(*store_, profileRandom);
+            test_support::shippedFirstStart(*store_, profileRandom);
         }
         std::string error;
         loaded_ = world_->loadSceneNow(scene, &error);

@@ -87,13 +87,27 @@ INSTANTIATE_TEST_SUITE_P(Places, RewardPlaceTest,
                          [](const auto& i) { return test_support::caseName("Place", i.param.place ? std::to_string(*i.param.place) : "Unset"); });
 
 TEST(RewardAward, NeverNegativeAndNeverAboveTheWin) {
-    EXPECT_EQ(game::RewardScene::award(1), 160);
-    EXPECT_EQ(game::RewardScene::award(2), 110);
-    EXPECT_EQ(game::RewardScene::award(8), 20);
+    const game::RewardScene rule; // the rule's defaults are the shipped values
+    EXPECT_EQ(rule.award(1), 160);
+    EXPECT_EQ(rule.award(2), 110);
+    EXPECT_EQ(rule.award(8), 20);
     for (int32_t place : {9, 10, 11, 100, std::numeric_limits<int32_t>::max()})
-        EXPECT_EQ(game::RewardScene::award(place), game::RewardScene::kMinAward) << place;
-    EXPECT_EQ(game::RewardScene::kMinAward, 5); // what place 9 pays by the loss formula
-    EXPECT_EQ(game::RewardScene::award(std::numeric_limits<int32_t>::min()), 160);
+        EXPECT_EQ(rule.award(place), rule.minAward) << place;
+    EXPECT_EQ(rule.minAward, 5); // what place 9 pays by the loss formula
+    EXPECT_EQ(rule.award(std::numeric_limits<int32_t>::min()), 160);
+}
+
+TEST(RewardAward, ARuleEditedIntoContentNeverTakesGoldAway) {
+    game::RewardScene rule;
+    rule.lossBase = std::numeric_limits<int32_t>::min();
+    rule.lossPerPlace = std::numeric_limits<int32_t>::max();
+    rule.minAward = -50;
+    rule.winAward = -7;
+    EXPECT_EQ(rule.award(1), 0);
+    EXPECT_EQ(rule.award(3), 0);
+    rule.lossPerPlace = std::numeric_limits<int32_t>::min(); // a "loss" that pays more the lower the place
+    rule.lossBase = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(rule.award(std::numeric_limits<int32_t>::max()), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(RewardTest, GoldAtTheLimitStaysThereInsteadOfWrapping) {

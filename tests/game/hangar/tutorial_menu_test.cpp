@@ -10,6 +10,7 @@
 #include "game/services/analytics_journal.h"
 #include "tests/support/fixture_world.h"
 #include "tests/support/case_name.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class HangarTutorialTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world_->setService<game::AnalyticsService>(&journal_);
-        ASSERT_TRUE(game::profile::firstStartInit(*store_, world_->random()));
+        ASSERT_TRUE(test_support::shippedFirstStart(*store_, world_->random()));
         store_->setInt("Gold", 50);
     }
 

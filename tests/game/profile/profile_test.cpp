@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ std::set<std::string> firstStartKeys() {
     for (int captain = 0; captain <= 10; ++captain) keys.insert("Capitan" + std::to_string(captain));
     return keys;
 }
+
+// The starting upgrade table as the hangar ships it, spelt out: six per hull in kStatNames order.
+const std::vector<int32_t> kStartingUpgrades = {0,   0, 0, 1, 0, 0, 30,  4,  0, 2, 0, 0, 80,  6,  0, 2, 0, 0,
+                                                130, 8, 0, 3, 0, 0, 180, 10, 0, 4, 0, 0, 250, 10, 0, 4, 0, 0};
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -62,7 +67,7 @@ TEST(ProfileKeys, NamesFollowTheSaveFormat) {
 }
 
 TEST_F(ProfileTest, FirstStartWritesTheStartingProfileAndNothingElse) {
-    ASSERT_TRUE(profile::firstStartInit(*store_, random_));
+    ASSERT_TRUE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
     EXPECT_EQ(keysOf(*store_), firstStartKeys());
     for (const char* absent : {"Sounds", "CurShips", "CurCapitan", "TutorMenu", "place", "kills"})
         EXPECT_EQ(keysOf(*store_).count(absent), 0u) << absent;
@@ -91,20 +96,33 @@ TEST_F(ProfileTest, FirstStartWritesTheStartingProfileAndNothingElse) {
     EXPECT_LE(std::stoi(digits), 99897);
 }
 
+TEST_F(ProfileTest, AShortOrNegativeUpgradeTableStartsTheRestAtZero) {
+    std::vector<int32_t> table(kStartingUpgrades.begin(), kStartingUpgrades.begin() + 8); // hull 0, two of hull 1
+    table[1] = -40;
+    ASSERT_TRUE(profile::firstStartInit(*store_, random_, table));
+    EXPECT_EQ(keysOf(*store_), firstStartKeys()); // every key is still written
+    EXPECT_EQ(store_->getInt("Ship0cannons"), 1);
+    EXPECT_EQ(store_->getInt("Ship0damage"), 0);
+    EXPECT_EQ(store_->getInt("Ship1maxHp"), 30);
+    EXPECT_EQ(store_->getInt("Ship1damage"), 4);
+    EXPECT_EQ(store_->getInt("Ship1cannons"), 0);
+    EXPECT_EQ(store_->getInt("Ship5maxHp"), 0);
+}
+
 TEST_F(ProfileTest, NicknameIsTheOneDrawFromTheGivenRandom) {
-    ASSERT_TRUE(profile::firstStartInit(*store_, random_));
+    ASSERT_TRUE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
     eng::Random replay{12345};
     EXPECT_EQ(store_->getString("Nickname"), "Player" + std::to_string(replay.range(32341, 99898)));
 
     eng::Log log;
     auto other = KeyValueStore::open(":memory:", log);
     eng::Random sameSeed{12345};
-    ASSERT_TRUE(profile::firstStartInit(*other, sameSeed));
+    ASSERT_TRUE(profile::firstStartInit(*other, sameSeed, kStartingUpgrades));
     EXPECT_EQ(other->getString("Nickname"), store_->getString("Nickname"));
 }
 
 TEST_F(ProfileTest, LaterLaunchesKeepTheProfileAndOnlyClearDebugFlags) {
-    ASSERT_TRUE(profile::firstStartInit(*store_, random_));
+    ASSERT_TRUE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
     store_->setInt("Gold", 5400);
     store_->setInt("Ship3", 1);
     store_->setInt("Capitan7", 1);
@@ -115,7 +133,7 @@ TEST_F(ProfileTest, LaterLaunchesKeepTheProfileAndOnlyClearDebugFlags) {
     auto before = store_->dump();
 
     profile::resetDebugFlags(*store_);
-    EXPECT_FALSE(profile::firstStartInit(*store_, random_));
+    EXPECT_FALSE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
 
     for (auto& [key, value] : before)
         if (key == "Exp" || key == "BigDamage" || key == "BigShips") value = "0";
@@ -126,7 +144,7 @@ TEST_F(ProfileTest, DebugFlagsAreWrittenEvenOnAFreshStore) {
     profile::resetDebugFlags(*store_);
     EXPECT_EQ(keysOf(*store_), (std::set<std::string>{"BigDamage", "BigShips", "Exp"}));
     // The flags are not the first-start marker: initialisation still runs.
-    EXPECT_TRUE(profile::firstStartInit(*store_, random_));
+    EXPECT_TRUE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
     EXPECT_EQ(store_->getInt("Ship0"), 1);
 }
 
@@ -134,11 +152,11 @@ TEST_F(ProfileTest, DebugFlagsAreWrittenEvenOnAFreshStore) {
 TEST_F(ProfileTest, AnUnsavedInitialisationReportsFalseAndIsRetriedNextLaunch) {
     auto tx = store_->transaction();
     { auto abandoned = store_->transaction(); } // dooms the outer transaction
-    EXPECT_FALSE(profile::firstStartInit(*store_, random_)); // every write it makes is refused
+    EXPECT_FALSE(profile::firstStartInit(*store_, random_, kStartingUpgrades)); // every write it makes is refused
     EXPECT_FALSE(tx.commit());
     EXPECT_EQ(store_->getInt("firstStart12"), 0);
     EXPECT_TRUE(keysOf(*store_).empty());
-    EXPECT_TRUE(profile::firstStartInit(*store_, random_));
+    EXPECT_TRUE(profile::firstStartInit(*store_, random_, kStartingUpgrades));
     EXPECT_EQ(store_->getInt("Ship0"), 1);
 }
 
@@ -161,7 +179,7 @@ TEST_F(ProfileTest, KilledInitialisationIsAllOrNothing) {
             const char opened = 1;
             if (!store || write(fds[1], &opened, 1) != 1) _exit(3);
             eng::Random random(round);
-            if (!profile::firstStartInit(*store, random)) _exit(4);
+            if (!profile::firstStartInit(*store, random, kStartingUpgrades)) _exit(4);
             for (;;) pause(); // wait for the kill, so every round ends the same way
         }
         close(fds[1]);
@@ -185,7 +203,7 @@ TEST_F(ProfileTest, KilledInitialisationIsAllOrNothing) {
         } else {
             EXPECT_TRUE(keys.empty());
             eng::Random random(1);
-            EXPECT_TRUE(profile::firstStartInit(*store, random)); // the next launch completes it
+            EXPECT_TRUE(profile::firstStartInit(*store, random, kStartingUpgrades)); // the next launch completes it
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "game/services/house_ad_card.h"
 #include "tests/support/game_session.h"
 #include "tests/support/case_name.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ std::unique_ptr<app::Session> realGame(const std::vector<std::string>& settings 
 // screen of a battle with the given profile counters.
 void openRewardAfter(app::Session& s, int32_t battles, int32_t tutorMenu) {
     eng::World& w = s.world();
-    ASSERT_TRUE(game::profile::firstStartInit(s.store(), w.random()));
+    ASSERT_TRUE(test_support::shippedFirstStart(s.store(), w.random()));
     ASSERT_TRUE(w.loadSceneNow("firstScene"));
     for (int k = 0; k < 60; ++k)
         w.frame(kDt); // a second: the house advert loads in half of one

@@ -6,6 +6,7 @@
 #include "game/battle/game_manager.h"
 #include "game/hangar/overlay_canvas.h"
 #include "game/profile/profile.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,7 +33,7 @@ protected:
         std::string error;
         s_ = app::Session::create(o, &error);
         ASSERT_TRUE(s_) << error;
-        game::profile::firstStartInit(s_->store(), s_->world().random());
+        test_support::shippedFirstStart(s_->store(), s_->world().random());
         ASSERT_TRUE(s_->world().loadSceneNow("firstScene"));
         frames(3); // Metrica leaves for the hangar
         s_->analyticsEventsSince(); // whatever the hangar reported is not under test here
@@ -171,6 +172,39 @@ TEST_F(AnalyticsFlow, WithoutTheStartUpObjectABattleReportsNothing) {
         EXPECT_NE(e.value("name", ""), "level_finish") << e.dump();
     }
     EXPECT_EQ(s_->store().getInt("level_count"), 1) << "the count is raised all the same";
+}
+
+} // namespace
+
+namespace {
+
+// A session that nobody asks for its events (a simulation, a game in a window) keeps only the last
+// few, so its memory does not grow with every battle; a console session keeps them until asked.
+TEST(AnalyticsJournalMemory, OnlyAConsoleSessionKeepsEveryReportUntilAsked) {
+    for (const bool console : {false, true}) {
+        app::Options o;
+        o.headless = true;
+        o.console = console;
+        o.profile = ":memory:";
+        o.content = BROADSIDE_CONTENT;
+        o.seed = 3;
+        o.seedGiven = true;
+        std::string error;
+        auto s = app::Session::create(o, &error);
+        ASSERT_TRUE(s) << error;
+        game::AnalyticsService* analytics = game::AnalyticsService::instance(s->world());
+        ASSERT_NE(analytics, nullptr);
+        constexpr int kReports = 2'000; // some 200 battles' worth
+        for (int k = 0; k < kReports; ++k) analytics->reportEvent("level_start", {{"level_count", int32_t{k}}});
+        const json kept = s->analyticsEventsSince();
+        if (console) {
+            EXPECT_EQ(kept.size(), static_cast<size_t>(kReports));
+        } else {
+            EXPECT_LE(kept.size(), 64u);
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept.back()["params"][0][1], kReports - 1) << "the newest are the ones kept";
+        }
+    }
 }
 
 } // namespace

@@ -12,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -377,3 +381,128 @@ TEST_F(AnalyticsHttp, ClosingDuringAHangingRequestEndsIt) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- damaged outboxes
+
+namespace damaged {
+
+// Writes rows straight into an outbox file, as a damaged disk or an outside edit leaves them.
+void insertRaw(const std::string& db, const std::string& name, const std::string& params) {
+    std::string error, note;
+    auto outbox = game::AnalyticsOutbox::open(db, &error, &note);
+    ASSERT_TRUE(outbox) << error;
+    int64_t dropped = 0;
+    ASSERT_TRUE(outbox->add(name, params, 1, 0, &dropped, &error)) << error;
+}
+
+} // namespace damaged
+
+TEST(AnalyticsOutbox, DamagedRowsAreQuarantinedAndTheRestIsDelivered) {
+    TempDir dir;
+    const std::string db = (dir.path() / "analytics.db").string();
+    const fs::path out = dir.path() / "analytics.jsonl";
+    constexpr size_t kLevels = 100'000;
+    damaged::insertRaw(db, "before", R"([["k",1]])");
+    damaged::insertRaw(db, std::string("bad\xff\xfename", 9), R"([["k",2]])");
+    damaged::insertRaw(db, "deep", std::string(kLevels, '[') + std::string(kLevels, ']'));
+    damaged::insertRaw(db, "broken", "[[\"k\", ");
+    damaged::insertRaw(db, "badtext", std::string("[[\"k\",\"\xc3\x28\"]]"));
+    damaged::insertRaw(db, "after", R"([["k",3]])");
+
+    eng::Log log;
+    {
+        auto a = game::OutboxAnalytics::open(fastRetries(db), std::make_unique<game::FileTransport>(out.string()), log);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->waitUntilDelivered(20s)) << "delivery goes on past the damaged rows";
+        a->flushNotes();
+    }
+    const auto lines = readLines(out);
+    EXPECT_EQ(namesOf(lines), (std::vector<std::string>{"before", "bad\xef\xbf\xbd\xef\xbf\xbdname", "after"}))
+        << "invalid UTF-8 is sent replaced";
+    std::string error, note;
+    auto outbox = game::AnalyticsOutbox::open(db, &error, &note);
+    ASSERT_TRUE(outbox) << error;
+    EXPECT_EQ(outbox->count(), 0);
+    EXPECT_EQ(outbox->quarantined(), 3) << "kept for someone to look at";
+    int quarantineLines = 0;
+    for (const std::string& l : log.last(100)) quarantineLines += l.find("quarantine") != std::string::npos;
+    EXPECT_EQ(quarantineLines, 1) << "one log line for the lot";
+}
+
+TEST(AnalyticsOutbox, AReportWithInvalidUtf8IsKeptReplacedNeverThrown) {
+    TempDir dir;
+    const std::string db = (dir.path() / "analytics.db").string();
+    const fs::path out = dir.path() / "analytics.jsonl";
+    eng::Log log;
+    auto a = game::OutboxAnalytics::open(fastRetries(db), std::make_unique<game::FileTransport>(out.string()), log);
+    ASSERT_TRUE(a);
+    a->reportEvent(std::string("n\xff", 2), {{std::string("k\xfe", 2), std::string("v\xc3", 2)}});
+    a->sendEventsBuffer();
+    ASSERT_TRUE(a->waitUntilDelivered(10s));
+    const auto lines = readLines(out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "n\xef\xbf\xbd");
+    EXPECT_EQ(lines[0]["params"], json::parse("[[\"k\xef\xbf\xbd\",\"v\xef\xbf\xbd\"]]"));
+}
+
+// Ids at the 64-bit limit: SQLite refuses every insert as "database or disk is full". The outbox
+// numbers its waiting events from 1 again under a new install identifier, in order, losing none.
+TEST(AnalyticsOutbox, IdsAtTheLimitAreRenumberedUnderANewInstallNotLost) {
+    TempDir dir;
+    const std::string db = (dir.path() / "analytics.db").string();
+    std::string error, note, install;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    for (const int64_t seq : {kMax - 2, kMax}) {
+        {
+            auto outbox = game::AnalyticsOutbox::open(db, &error, &note);
+            ASSERT_TRUE(outbox) << error;
+            install = outbox->install();
+        }
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        const std::string sql = "DELETE FROM outbox; INSERT INTO outbox(id, at, name, params) VALUES(" +
+                                std::to_string(seq) + ", 0, 'waiting', '[]'); UPDATE sqlite_sequence SET seq = " +
+                                std::to_string(seq) + " WHERE name = 'outbox';";
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+
+        auto outbox = game::AnalyticsOutbox::open(db, &error, &note);
+        ASSERT_TRUE(outbox) << error;
+        for (int k = 0; k < 5; ++k) {
+            int64_t dropped = 0;
+            ASSERT_TRUE(outbox->add("e" + std::to_string(k), "[]", k, 100, &dropped, &error)) << seq << ": " << error;
+            EXPECT_EQ(dropped, 0);
+        }
+        EXPECT_NE(outbox->takeNote().find("numbered from 1"), std::string::npos);
+        EXPECT_NE(outbox->install(), install) << "a new install keeps (install, id) unique";
+        std::vector<game::OutboxEvent> events;
+        ASSERT_TRUE(outbox->oldest(10, &events, &error));
+        std::vector<std::string> names;
+        for (const auto& e : events) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"waiting", "e0", "e1", "e2", "e3", "e4"}));
+        for (size_t k = 1; k < events.size(); ++k) EXPECT_GT(events[k].id, events[k - 1].id);
+        EXPECT_LT(events.back().id, 100);
+    }
+}
+
+TEST(AnalyticsOutbox, UnreadableOutboxesMovedAsideInOneSecondAllKeepTheirOwnName) {
+    TempDir dir;
+    const fs::path db = dir.path() / "analytics.db";
+    for (int k = 0; k < 3; ++k) {
+        std::ofstream(db, std::ios::binary) << std::string(4096, static_cast<char>('a' + k));
+        std::string error, note;
+        ASSERT_TRUE(game::AnalyticsOutbox::open(db.string(), &error, &note)) << error;
+        fs::remove(db);
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("analytics.db.unreadable-", 0) != 0 || name.find("-wal") != std::string::npos ||
+            name.find("-shm") != std::string::npos)
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        kept.push_back(std::string(1, static_cast<char>(in.get())));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"a", "b", "c"})) << "no moved file overwrites another";
+}

@@ -12,6 +12,7 @@
 #include "game/services/analytics_journal.h"
 #include "tests/support/fixture_world.h"
 #include "tests/support/case_name.h"
+#include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST(TutorialSteps, BattleOneIsRequestedOnceInTheFirstFrameBeyondTwoSeconds) {
 // the player's own cannons can sink, and the tutorial must hand over to battle "1".
 TEST(TutorialScene, APlayerWhoSteersAndFiresSinksTheEnemyAndReachesBattleOne) {
     TutorialWorld t(BROADSIDE_CONTENT);
-    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random())); // a fresh player's first match
+    ASSERT_TRUE(test_support::shippedFirstStart(t.store(), t.world().random())); // a fresh player's first match
     t.store().setInt("Auto", 1); // the cannons fire whenever the enemy is in range
     ASSERT_TRUE(t.load("0"));
     const game::TutorialManager* tm = t.tutorial();
@@ -269,7 +270,7 @@ TEST(TutorialScene, APlayerWhoSteersAndFiresSinksTheEnemyAndReachesBattleOne) {
 // "1" after the usual pause rather than leave the player before an empty sea for ever.
 TEST(TutorialStall, APlayerSunkByTheZoneGoesOnToBattleOneWithoutTheAttackStep) {
     TutorialWorld t(BROADSIDE_CONTENT);
-    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(test_support::shippedFirstStart(t.store(), t.world().random()));
     ASSERT_TRUE(t.load("0"));
     t.frames(2);
     const game::GameManager* gm = t.world().findComponent<game::GameManager>("GameManager");
@@ -336,7 +337,7 @@ TEST(TutorialStall, AnEnemyStillAfloatAfterTheTimeOutGivesUpOnlyInTheAttackStep)
 
 TEST(TutorialStall, TheShippedSceneGivesTheAttackStepMinutesBeforeGivingUp) {
     TutorialWorld t(BROADSIDE_CONTENT);
-    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(test_support::shippedFirstStart(t.store(), t.world().random()));
     ASSERT_TRUE(t.load("0"));
     const game::TutorialManager* tm = t.tutorial();
     ASSERT_NE(tm, nullptr);
@@ -347,7 +348,7 @@ TEST(TutorialStall, TheShippedSceneGivesTheAttackStepMinutesBeforeGivingUp) {
 // An enemy sunk in the very frame the player's ship goes still counts as the attack completed.
 TEST(TutorialStall, EnemyAndPlayerSunkInOneFrameCountAsTheAttackWon) {
     TutorialWorld t(BROADSIDE_CONTENT);
-    ASSERT_TRUE(game::profile::firstStartInit(t.store(), t.world().random()));
+    ASSERT_TRUE(test_support::shippedFirstStart(t.store(), t.world().random()));
     ASSERT_TRUE(t.load("0"));
     t.frames(2);
     game::TutorialManager* tm = t.tutorial();

@@ -19,13 +19,24 @@
 //                          them itself, sharp at any size
 // Any other "skill_*" name gets a star; other names are unknown.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
+class SpriteLibrary;
+}
+
+namespace game::art {
 
 // Draws sprite `name` at `size` x `size` pixels into `rgba` (rows bottom to top). False for a name it
 // does not know (then `rgba` is left empty).
 bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba);
 
-} // namespace eng
+// Every exact name drawSprite knows (the "skill_" names aside).
+const std::vector<std::string>& spriteNames();
+
+// Registers every picture above in `library`: the names of spriteNames() and the prefix "skill_".
+void addSprites(eng::SpriteLibrary& library);
+
+} // namespace game::art

@@ -1,4 +1,6 @@
-#include "engine/render/meshes.h"
+#include "game/art/meshes.h"
+
+#include "engine/render/mesh_library.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -8,7 +10,14 @@
 #include <functional>
 #include <string>
 
-namespace eng {
+namespace game::art {
+
+using eng::MeshBuilder;
+using eng::MeshData;
+using eng::MeshVertex;
+using eng::Paint;
+using eng::fixedColor;
+using eng::shade;
 
 namespace {
 
@@ -27,64 +36,6 @@ const Paint kDarkWood = fixedColor(0.24f, 0.16f, 0.1f);
 const Paint kGold = fixedColor(0.93f, 0.74f, 0.3f);
 const Paint kSkin = fixedColor(0.95f, 0.78f, 0.62f);
 const Paint kBlack = fixedColor(0.06f, 0.05f, 0.05f);
-
-MeshData cube() {
-    MeshBuilder b;
-    b.box(glm::vec3(0.f), glm::vec3(0.5f));
-    return b.finish(false);
-}
-
-MeshData sphere() {
-    MeshBuilder b;
-    b.sphere(glm::vec3(0.f), glm::vec3(0.5f), 12, 20);
-    return b.finish(false);
-}
-
-MeshData cylinder() {
-    MeshBuilder b;
-    b.cylinder({0.f, -1.f, 0.f}, 0.5f, 0.5f, 2.f, 24, true, true);
-    return b.finish(false);
-}
-
-MeshData sea() {
-    MeshData m;
-    m.vertices.reserve(1 + kSeaRings * kSeaSegments);
-    MeshVertex centre;
-    m.vertices.push_back(centre);
-    for (int i = 1; i <= kSeaRings; ++i) {
-        // Rings close together near the middle, where the camera looks, and far apart towards the horizon.
-        const float r = std::pow(static_cast<float>(i) / kSeaRings, 2.4f);
-        for (int k = 0; k < kSeaSegments; ++k) {
-            const float a = 2.f * kPi * static_cast<float>(k) / kSeaSegments;
-            MeshVertex v;
-            v.position = {std::sin(a) * r, 0.f, std::cos(a) * r};
-            m.vertices.push_back(v);
-        }
-    }
-    auto at = [](int ring, int k) { return static_cast<uint32_t>(1 + (ring - 1) * kSeaSegments + (k % kSeaSegments)); };
-    for (int k = 0; k < kSeaSegments; ++k) m.indices.insert(m.indices.end(), {0u, at(1, k), at(1, k + 1)});
-    for (int i = 1; i < kSeaRings; ++i)
-        for (int k = 0; k < kSeaSegments; ++k)
-            m.indices.insert(m.indices.end(),
-                             {at(i, k), at(i + 1, k), at(i + 1, k + 1), at(i, k), at(i + 1, k + 1), at(i, k + 1)});
-    m.radius = 1.f;
-    return m;
-}
-
-// A flat square of 2 x 2 units in 64 x 64 cells: 8,192 triangles of plain lit surface. It is the
-// reference load the rendering benchmark measures a battle frame against (no scene of the game uses it).
-MeshData plainGrid() {
-    constexpr int kCells = 64;
-    MeshBuilder b;
-    b.setPaint(shade(1.f));
-    for (int z = 0; z < kCells; ++z)
-        for (int x = 0; x < kCells; ++x) {
-            const float x0 = -1.f + 2.f * static_cast<float>(x) / kCells, x1 = -1.f + 2.f * static_cast<float>(x + 1) / kCells;
-            const float z0 = -1.f + 2.f * static_cast<float>(z) / kCells, z1 = -1.f + 2.f * static_cast<float>(z + 1) / kCells;
-            b.quad({x0, 0.f, z0}, {x0, 0.f, z1}, {x1, 0.f, z1}, {x1, 0.f, z0}, {0.f, 1.f, 0.f});
-        }
-    return b.finish(false);
-}
 
 // A low, rocky island of radius 1 at the waterline (its collider's radius), peaking about 3 units up.
 MeshData island() {
@@ -283,6 +234,13 @@ MeshData hull(int idx) {
     b.tube({0.5f * L - 0.35f, deck(1.f) + 0.05f, 0.f}, {0.5f * L + 0.12f * L, deck(1.f) + 0.55f, 0.f}, 0.07f, 0.035f, 6,
            true);
     return b.finish(false);
+}
+
+// A hull with the footprint its wake is drawn from.
+MeshData hullMesh(int idx) {
+    MeshData m = hull(idx);
+    m.footprint = {hullLength(idx), hullBeam(idx)};
+    return m;
 }
 
 // One mast with its square sail across the ship (the sheet lies in the y-z plane and bellies forward,
@@ -644,18 +602,13 @@ struct Entry {
 
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> list = {
-        {"cube", cube},
-        {"sphere", sphere},
-        {"cylinder", cylinder},
-        {"sea", sea},
-        {"plainGrid", plainGrid},
         {"island", island},
-        {"hull0", [] { return hull(0); }},
-        {"hull1", [] { return hull(1); }},
-        {"hull2", [] { return hull(2); }},
-        {"hull3", [] { return hull(3); }},
-        {"hull4", [] { return hull(4); }},
-        {"hull5", [] { return hull(5); }},
+        {"hull0", [] { return hullMesh(0); }},
+        {"hull1", [] { return hullMesh(1); }},
+        {"hull2", [] { return hullMesh(2); }},
+        {"hull3", [] { return hullMesh(3); }},
+        {"hull4", [] { return hullMesh(4); }},
+        {"hull5", [] { return hullMesh(5); }},
         {"sail", sail},
         {"cannon", [] { return cannon(false); }},
         {"cannonLong", [] { return cannon(true); }},
@@ -701,4 +654,8 @@ MeshData buildMesh(std::string_view name) {
     return {};
 }
 
-} // namespace eng
+void addMeshes(eng::MeshLibrary& library) {
+    for (std::string_view name : meshNames()) library.add(std::string(name), [name] { return buildMesh(name); });
+}
+
+} // namespace game::art

@@ -1,3 +1,4 @@
+// Assembles the engine: the one file that sees every layer, so the core needs none of them.
 #include "engine/audio/audio_source.h"
 #include "engine/core/lifetime.h"
 #include "engine/core/type_registry.h"
@@ -5,6 +6,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/scene_visuals.h"
+#include "engine/render/visibility_pass.h"
+#include "engine/store/checkpoint_pass.h"
 #include "engine/ui/widgets.h"
 
 namespace eng {
@@ -27,6 +30,9 @@ void registerEngineTypes(TypeRegistry& r) {
     r.add<Animator>();
     r.add<AudioSource>();
     r.add<Lifetime>();
+    // Visibility before the checkpoint: the order the world ran them in when it did both itself.
+    r.addWorldPass(VisibilityPass::make);
+    r.addWorldPass(CheckpointPass::make);
 }
 
 } // namespace eng

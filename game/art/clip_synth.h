@@ -6,6 +6,10 @@
 #include <vector>
 
 namespace eng {
+class ClipLibrary;
+}
+
+namespace game::art {
 
 const std::vector<std::string_view>& clipNames();
 
@@ -13,4 +17,7 @@ const std::vector<std::string_view>& clipNames();
 // `sampleRate` Hz. False (and `pcm` empty) for a name it does not know or an unusable format.
 bool synthesizeClip(std::string_view name, int sampleRate, int channels, std::vector<int16_t>& pcm);
 
-} // namespace eng
+// Registers every clip above in `library`.
+void addClips(eng::ClipLibrary& library);
+
+} // namespace game::art

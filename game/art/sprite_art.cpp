@@ -1,4 +1,6 @@
-#include "engine/render/sprite_art.h"
+#include "game/art/sprite_art.h"
+
+#include "engine/render/sprite_library.h"
 
 #include <glm/glm.hpp>
 
@@ -8,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace eng {
+namespace game::art {
 
 namespace {
 
@@ -441,4 +443,22 @@ bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba) {
     return true;
 }
 
-} // namespace eng
+const std::vector<std::string>& spriteNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out = {"slow", "roundedPanel", "roundedFrame", "fireButton"};
+        for (int hull = 0; hull <= 5; ++hull) out.push_back("hull" + std::to_string(hull));
+        for (int captain = 0; captain <= 10; ++captain) out.push_back("captain" + std::to_string(captain));
+        for (const char* n : {"arrowUp", "arrowDown", "arrowRight", "arrowLeft", "coin", "sound", "statHp",
+                              "statDamage", "statSpeed", "statCannons", "statChain", "statMine"})
+            out.emplace_back(n);
+        return out;
+    }();
+    return names;
+}
+
+void addSprites(eng::SpriteLibrary& library) {
+    for (const std::string& name : spriteNames()) library.add(name, drawSprite);
+    library.addPrefix("skill_", drawSprite);
+}
+
+} // namespace game::art

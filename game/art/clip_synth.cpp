@@ -1,10 +1,12 @@
-#include "engine/audio/clip_synth.h"
+#include "game/art/clip_synth.h"
+
+#include "engine/audio/clip_library.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-namespace eng {
+namespace game::art {
 
 namespace {
 
@@ -171,4 +173,11 @@ bool synthesizeClip(std::string_view name, int sampleRate, int channels, std::ve
     return false;
 }
 
-} // namespace eng
+void addClips(eng::ClipLibrary& library) {
+    for (std::string_view name : clipNames())
+        library.add(std::string(name), [name](int sampleRate, int channels, std::vector<int16_t>& pcm) {
+            return synthesizeClip(name, sampleRate, channels, pcm);
+        });
+}
+
+} // namespace game::art

@@ -1,7 +1,9 @@
 // Procedural meshes and pictures, built without GL: everything the content names exists, hulls grow
 // as the catalogue says, and the geometry is sound (finite, unit normals, valid indices).
-#include "engine/render/meshes.h"
-#include "engine/render/sprite_art.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/sprite_library.h"
+#include "game/art/meshes.h"
+#include "game/art/sprite_art.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -43,16 +45,25 @@ std::set<std::string> contentValues(const std::set<std::string>& keys) {
     return out;
 }
 
+// The library a window build draws from: the engine's primitives and the game's art.
+eng::MeshLibrary gameMeshes() {
+    eng::MeshLibrary library;
+    game::art::addMeshes(library);
+    return library;
+}
+
 TEST(Meshes, EveryMeshTheContentNamesIsBuilt) {
     const std::set<std::string> named = contentValues({"mesh"});
     ASSERT_GT(named.size(), 20u);
-    for (const std::string& m : named) EXPECT_FALSE(eng::buildMesh(m).vertices.empty()) << m;
-    EXPECT_TRUE(eng::buildMesh("noSuchMesh").vertices.empty());
+    const eng::MeshLibrary library = gameMeshes();
+    for (const std::string& m : named) EXPECT_FALSE(library.build(m).vertices.empty()) << m;
+    EXPECT_TRUE(library.build("noSuchMesh").vertices.empty());
+    EXPECT_TRUE(game::art::buildMesh("cube").vertices.empty()) << "the primitives are the engine's, not the game's";
 }
 
 TEST(Meshes, EveryMeshIsWellFormed) {
-    for (std::string_view name : eng::meshNames()) {
-        const eng::MeshData m = eng::buildMesh(name);
+    for (const std::string& name : gameMeshes().names()) {
+        const eng::MeshData m = gameMeshes().build(name);
         ASSERT_FALSE(m.indices.empty()) << name;
         EXPECT_EQ(m.indices.size() % 3, 0u) << name;
         EXPECT_LT(*std::max_element(m.indices.begin(), m.indices.end()), m.vertices.size()) << name;
@@ -86,7 +97,7 @@ TEST(Meshes, HullsGrowFromFiveToNinePointEightUnits) {
     float lastLength = 0.f, lastBeam = 0.f;
     for (int i = 0; i < 6; ++i) {
         float length = 0.f, beam = 0.f;
-        hullExtent(eng::buildMesh("hull" + std::to_string(i)), length, beam);
+        hullExtent(game::art::buildMesh("hull" + std::to_string(i)), length, beam);
         EXPECT_NEAR(length, lengths[i], 0.5f) << "hull" << i;
         EXPECT_NEAR(beam, 1.6f + 0.24f * static_cast<float>(i), 0.1f) << "hull" << i;
         EXPECT_GT(length, lastLength);
@@ -94,21 +105,27 @@ TEST(Meshes, HullsGrowFromFiveToNinePointEightUnits) {
         lastLength = length;
         lastBeam = beam;
     }
-    EXPECT_FLOAT_EQ(eng::hullLength(0), 5.f);
-    EXPECT_FLOAT_EQ(eng::hullLength(5), 9.8f);
-    EXPECT_FLOAT_EQ(eng::hullBeam(5), 2.8f);
-    EXPECT_FLOAT_EQ(eng::hullLength(99), 9.8f) << "out-of-range hull numbers are clamped, not read past the table";
+    for (int i = 0; i < 6; ++i) {
+        const eng::MeshData m = game::art::buildMesh("hull" + std::to_string(i));
+        EXPECT_FLOAT_EQ(m.footprint.x, game::art::hullLength(i)) << "the wake is as long as the hull";
+        EXPECT_FLOAT_EQ(m.footprint.y, game::art::hullBeam(i));
+    }
+    EXPECT_EQ(game::art::buildMesh("sail").footprint, glm::vec2(0.f)) << "only hulls leave wakes";
+    EXPECT_FLOAT_EQ(game::art::hullLength(0), 5.f);
+    EXPECT_FLOAT_EQ(game::art::hullLength(5), 9.8f);
+    EXPECT_FLOAT_EQ(game::art::hullBeam(5), 2.8f);
+    EXPECT_FLOAT_EQ(game::art::hullLength(99), 9.8f) << "out-of-range hull numbers are clamped, not read past the table";
 }
 
 TEST(Meshes, RangeRingAndZoneWallHaveUnitRadius) {
     for (const char* name : {"ring", "zoneRing", "zoneWall"}) {
-        const eng::MeshData m = eng::buildMesh(name);
+        const eng::MeshData m = game::art::buildMesh(name);
         float maxR = 0.f;
         for (const eng::MeshVertex& v : m.vertices) maxR = std::max(maxR, std::hypot(v.position.x, v.position.z));
         EXPECT_NEAR(maxR, 1.f, 1e-4f) << name << ": its scale is the radius shown";
     }
     float top = 0.f;
-    for (const eng::MeshVertex& v : eng::buildMesh("zoneWall").vertices) top = std::max(top, v.position.y);
+    for (const eng::MeshVertex& v : game::art::buildMesh("zoneWall").vertices) top = std::max(top, v.position.y);
     EXPECT_NEAR(top, 6.f, 0.5f);
 }
 
@@ -116,16 +133,26 @@ TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
     // Sprite fields: images and sprite renderers, the shop icons and the skill panel's icons.
     const std::set<std::string> named = contentValues({"sprite", "Icon", "SkillIco"});
     ASSERT_GT(named.size(), 20u);
+    eng::SpriteLibrary library;
+    game::art::addSprites(library);
     for (const std::string& s : named) {
         if (s == "Icon") continue; // a template's own placeholder value, replaced when the grid is filled
         std::vector<uint8_t> rgba;
-        EXPECT_TRUE(eng::drawSprite(s, 64, rgba)) << s;
+        EXPECT_TRUE(game::art::drawSprite(s, 64, rgba)) << s;
+        EXPECT_TRUE(library.draw(s, 64, rgba)) << s << " is registered";
     }
+    for (const std::string& s : library.names()) {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(library.draw(s, 32, rgba)) << s << " is registered and painted";
+    }
+    std::vector<uint8_t> unknown;
+    EXPECT_FALSE(library.draw("noSuchPicture", 64, unknown));
+    EXPECT_TRUE(library.draw("skill_anyOther", 64, unknown)) << "every skill_ name gets at least a star";
     std::vector<uint8_t> rgba;
-    EXPECT_FALSE(eng::drawSprite("noSuchPicture", 64, rgba));
+    EXPECT_FALSE(game::art::drawSprite("noSuchPicture", 64, rgba));
     EXPECT_TRUE(rgba.empty());
-    EXPECT_FALSE(eng::drawSprite("slow", 0, rgba));
-    EXPECT_FALSE(eng::drawSprite("slow", 1 << 20, rgba)) << "an absurd size is refused, not allocated";
+    EXPECT_FALSE(game::art::drawSprite("slow", 0, rgba));
+    EXPECT_FALSE(game::art::drawSprite("slow", 1 << 20, rgba)) << "an absurd size is refused, not allocated";
 }
 
 TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
@@ -137,7 +164,7 @@ TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
                            "arrowUp",      "arrowDown"};
     for (const char* n : names) {
         std::vector<uint8_t> rgba;
-        ASSERT_TRUE(eng::drawSprite(n, 48, rgba)) << n;
+        ASSERT_TRUE(game::art::drawSprite(n, 48, rgba)) << n;
         ASSERT_EQ(rgba.size(), 48u * 48u * 4u);
         int opaque = 0;
         for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -149,10 +176,10 @@ TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {
         seen.push_back(rgba);
     }
     std::vector<uint8_t> byNumber, byName;
-    eng::drawSprite("skill_2", 48, byNumber);
-    eng::drawSprite("skill_reload", 48, byName);
+    game::art::drawSprite("skill_2", 48, byNumber);
+    game::art::drawSprite("skill_reload", 48, byName);
     EXPECT_EQ(byNumber, byName);
-    eng::drawSprite("skill_recharge", 48, byName);
+    game::art::drawSprite("skill_recharge", 48, byName);
     EXPECT_EQ(byNumber, byName);
 }
 

@@ -1,0 +1,47 @@
+#include "app/frame_step.h"
+
+#include "app/session.h"
+#include "engine/audio/clip_library.h"
+#include "engine/audio/mixer.h"
+#include "engine/render/window.h"
+#include "game/art/clip_synth.h"
+
+namespace app {
+
+namespace {
+
+// A stall (window dragged, debugger) is not replayed as game time.
+constexpr double kLongestFrame = 0.25;
+
+} // namespace
+
+FrameStep::FrameStep(Session& session, eng::Window& window, double now)
+    : session_(session), window_(window), last_(now) {
+    // Without a sound device the game plays on in silence.
+    std::string audioError;
+    eng::ClipLibrary clips;
+    game::art::addClips(clips);
+    mixer_ = eng::Mixer::open(clips, &audioError);
+    if (mixer_) session_.world().audio().sink = mixer_.get();
+    else session_.log().line("audio: " + audioError + "; playing without sound");
+}
+
+FrameStep::~FrameStep() { session_.world().audio().sink = nullptr; }
+
+FrameStep::Result FrameStep::run(double now) {
+    if (!window_.pump(session_.world())) return Result::Closed;
+    if (window_.minimized()) {
+        // Nothing is simulated or drawn, and sounds go quiet, until the window comes back.
+        if (mixer_) mixer_->setGlobalVolume(0.f);
+        return Result::Paused;
+    }
+    double dt = now - last_;
+    last_ = now;
+    if (dt > kLongestFrame) dt = kLongestFrame;
+    session_.world().frame(static_cast<float>(dt));
+    if (mixer_) mixer_->setGlobalVolume(session_.world().audio().globalVolume);
+    window_.present(session_.world());
+    return Result::Drawn;
+}
+
+} // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// One frame of the game in its window: events, simulation, the sound's volume, drawing. The desktop
+// loop (window_loop.cpp) repeats it with its own pacing; the browser calls it once per animation
+// frame (web/browser_game.cpp). Times are seconds on a steady clock, passed in.
+#include <memory>
+
+namespace eng {
+class Mixer;
+class Window;
+} // namespace eng
+
+namespace app {
+
+class Session;
+
+class FrameStep {
+public:
+    enum class Result {
+        Drawn,  // a frame was simulated and shown
+        Paused, // the window is minimised: nothing simulated or drawn, sounds quiet
+        Closed, // the window was closed
+    };
+
+    // Opens the sound device (without one the game plays on in silence, with a log line).
+    FrameStep(Session& session, eng::Window& window, double now);
+    // Takes the mixer away from the world before closing it.
+    ~FrameStep();
+    FrameStep(const FrameStep&) = delete;
+    FrameStep& operator=(const FrameStep&) = delete;
+
+    Result run(double now);
+    // The next frame starts at `now` with nothing owed: time spent away is not played afterwards.
+    void restart(double now) { last_ = now; }
+    eng::Mixer* mixer() const { return mixer_.get(); } // nullptr without sound
+
+private:
+    Session& session_;
+    eng::Window& window_;
+    std::unique_ptr<eng::Mixer> mixer_; // the sound device, when there is one
+    double last_ = 0.0;                 // when the last frame started
+};
+
+} // namespace app

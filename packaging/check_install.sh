@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Checks an installed Broadside: the files the desktop needs are there, the binary runs from its own
+# prefix on its own content, and the desktop entry and metainfo pass their validators (when
+# desktop-file-validate and appstreamcli are installed; scripts/setup.sh installs both).
+# Usage:
+#   packaging/check_install.sh --build BUILD_DIR   install BUILD_DIR into a temporary prefix, check it
+#   packaging/check_install.sh --prefix PREFIX     check an existing tree (an unpacked .deb's usr/)
+# Prints "N passed, 0 failed" at the end; exits non-zero on the first failure.
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+
+mode="${1:-}"
+target="${2:-}"
+if [ -z "$target" ] || { [ "$mode" != --build ] && [ "$mode" != --prefix ]; }; then
+    echo "usage: $0 --build BUILD_DIR | --prefix PREFIX" >&2
+    exit 2
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if [ "$mode" = --build ]; then
+    prefix="$work/prefix"
+    if ! cmake --install "$target" --prefix "$prefix" >"$work/install.log" 2>&1; then
+        cat "$work/install.log" >&2
+        echo "check_install: cmake --install failed" >&2
+        exit 1
+    fi
+else
+    prefix="$(cd "$target" && pwd)"
+fi
+
+passed=0
+pass() {
+    passed=$((passed + 1))
+    echo "ok: $*"
+}
+fail() {
+    echo "FAILED: $*" >&2
+    echo "$passed passed, 1 failed"
+    exit 1
+}
+
+# ---- the files
+share="$prefix/share"
+for f in bin/broadside share/broadside/content/scenes/firstScene.json share/applications/broadside.desktop \
+         share/icons/hicolor/scalable/apps/broadside.svg; do
+    [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
+[ -x "$prefix/bin/broadside" ] || fail "bin/broadside is not executable"
+metainfo=("$share"/metainfo/*.metainfo.xml)
+[ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "share/metainfo holds no single *.metainfo.xml"
+pass "binary, content, desktop entry, metainfo and scalable icon installed"
+
+# A PNG's width and height are big-endian at bytes 16..23 of its header; colour type 6 (byte 25) is RGBA.
+png_field() { od -An -tu1 -j "$2" -N "$3" "$1" | awk '{v = 0; for (i = 1; i <= NF; i++) v = v * 256 + $i; print v}'; }
+for size in 48 64 128 256 512; do
+    png="$share/icons/hicolor/${size}x${size}/apps/broadside.png"
+    [ -f "$png" ] || fail "no ${size}x${size} icon"
+    [ "$(od -An -c -j1 -N3 "$png" | tr -d ' ')" = PNG ] || fail "$png is not a PNG"
+    w="$(png_field "$png" 16 4)"
+    h="$(png_field "$png" 20 4)"
+    [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "$png is $w x $h, not $size x $size"
+    [ "$(png_field "$png" 25 1)" = 6 ] || fail "$png has no alpha channel"
+done
+pass "hicolor icons 48 to 512 px, RGBA"
+if command -v python3 >/dev/null; then
+    python3 "$source_dir/packaging/icon_alpha.py" "$share"/icons/hicolor/*x*/apps/broadside.png >"$work/alpha.log" ||
+        { cat "$work/alpha.log" >&2; fail "an icon is not a picture on a transparent background"; }
+    pass "icons drawn on a transparent background with antialiased edges"
+else
+    echo "skipped: python3 is not installed, the icons' transparency is not checked"
+fi
+grep -q '^<svg\|<svg ' "$share/icons/hicolor/scalable/apps/broadside.svg" || fail "the scalable icon is not SVG"
+
+# ---- the desktop entry names what is installed
+desktop="$share/applications/broadside.desktop"
+grep -qx 'Exec=broadside' "$desktop" || fail "the desktop entry does not start broadside"
+grep -qx 'Icon=broadside' "$desktop" || fail "the desktop entry's icon is not broadside"
+grep -q '^Categories=.*Game;' "$desktop" || fail "the desktop entry is not in the Game category"
+grep -q '<launchable type="desktop-id">broadside.desktop</launchable>' "${metainfo[0]}" ||
+    fail "the metainfo does not launch broadside.desktop"
+pass "desktop entry starts the installed binary with the installed icon"
+
+# ---- the metainfo's screenshots are the project's
+shots="$(grep -o '<image[^>]*>[^<]*</image>' "${metainfo[0]}" | sed 's|.*/\([^/<]*\)</image>|\1|')"
+[ -n "$shots" ] || fail "the metainfo has no screenshots"
+for shot in $shots; do
+    [ -f "$source_dir/docs/screenshots/$shot" ] || fail "the metainfo names $shot, not in docs/screenshots"
+done
+pass "metainfo screenshots all in docs/screenshots ($(echo "$shots" | wc -w))"
+
+# ---- the binary runs from its prefix
+exe="$prefix/bin/broadside"
+version="$(cd "$work" && "$exe" --version)" || fail "broadside --version failed"
+[[ "$version" =~ ^broadside\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+release="$(grep -o '<release version="[^"]*"' "${metainfo[0]}" | head -n 1 | sed 's/.*"\(.*\)"/\1/')"
+[ "broadside $release" = "$version" ] || fail "the metainfo's newest release is $release, the binary says '$version'"
+pass "$version, the metainfo's newest release"
+
+# A scene only the installed content has: loading it shows the binary reads ../share/broadside/content
+# beside itself, not the source tree it was built from.
+probe="$share/broadside/content/scenes/installProbe.json"
+echo '{"objects": [{"name": "InstallProbe"}]}' >"$probe"
+probe_ok=0
+(cd "$work" && SDL_AUDIODRIVER=dummy "$exe" --headless --profile :memory: --scene installProbe --frames 1) \
+    >"$work/probe.log" 2>&1 || probe_ok=$?
+rm -f "$probe"
+[ "$probe_ok" -eq 0 ] || { cat "$work/probe.log" >&2; fail "the installed binary does not read its own content"; }
+pass "the installed binary reads share/broadside/content beside it"
+
+summary="$(cd "$work" && SDL_AUDIODRIVER=dummy "$exe" --headless --simulate 1 --seed 1 | tail -n 1)" ||
+    fail "broadside --headless --simulate 1 failed"
+[[ "$summary" == *'"summary":true'* ]] || fail "--simulate 1 ended with '$summary'"
+pass "one simulated battle from the installed binary"
+
+# ---- validators
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    pass "desktop-file-validate"
+else
+    echo "skipped: desktop-file-validate is not installed (scripts/setup.sh installs it)"
+fi
+if command -v appstreamcli >/dev/null; then
+    # --no-net: the screenshots' site is checked when it is published, not from a test.
+    appstreamcli validate --no-net --strict "${metainfo[0]}" >"$work/appstream.log" 2>&1 ||
+        { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
+    pass "appstreamcli validate"
+else
+    echo "skipped: appstreamcli is not installed (scripts/setup.sh installs it)"
+fi
+echo "$passed passed, 0 failed"
