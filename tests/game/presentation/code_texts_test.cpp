@@ -194,7 +194,7 @@ protected:
         o.lang = GetParam().flag;
         session_ = test_support::headlessGame(3, o);
         ASSERT_TRUE(session_);
-        game::profile::firstStartInit(session_->store(), session_->world().random());
+        game::profile::firstStartInit(session_->store(), session_->world().random(), {}); // upgrades start at 0
         console_ = std::make_unique<app::Console>(session_->world());
     }
     json ask(const std::string& line) {
