@@ -17,10 +17,12 @@
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -100,6 +102,9 @@ int runBroadside(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to start in")->default_str("firstScene");
     std::string screenshot; // PNG to write after --frames frames in a window
     cli.add_option("--screenshot", screenshot, "Render --frames N frames (default 1) in a window, save the last as this PNG");
+    std::vector<std::string> before; // console lines run before the screenshot's frames
+    cli.add_option("--before", before,
+                   "With --screenshot: run this console line first (repeatable, in order), e.g. \"press b_ships\"");
     cli.set_version_flag("--version", std::string("broadside ") + BROADSIDE_VERSION, "Print the version and exit");
     std::string windowed; // "WxH" from --windowed
     auto* windowedOpt = cli.add_option("--windowed", windowed, "Open in a window of W x H (e.g. 1280x720)")
@@ -198,7 +203,19 @@ int runBroadside(int argc, char** argv) {
     if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
     if (benchFrames > 0) return runBenchFrames(*session, *window, benchFrames, std::cout);
-    if (!screenshot.empty()) return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
+    if (!screenshot.empty()) {
+        // Sets the screen up (opens a window, levels up) the way a driver would, through the console.
+        Console console(session->world());
+        for (const std::string& line : before) {
+            const std::string answer = console.execute(line);
+            const nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+            if (!parsed.is_object() || !parsed.value("ok", false)) {
+                std::fprintf(stderr, "broadside: --before \"%s\": %s\n", line.c_str(), answer.c_str());
+                return 1;
+            }
+        }
+        return runScreenshot(*session, *window, screenshot, o.frames > 0 ? o.frames : 1);
+    }
 #ifdef __EMSCRIPTEN__
     // In a page the browser runs the frames; main returns and the game goes on.
     return runInBrowser(std::move(session), std::move(window));

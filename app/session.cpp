@@ -25,20 +25,22 @@ namespace fs = std::filesystem;
 constexpr size_t kConsoleJournalEntries = 10'000;
 constexpr size_t kUnreadJournalEntries = 64;
 
+std::string languageOf(std::string_view locale) {
+    if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
+    std::string lang;
+    for (char c : locale) {
+        if (c == '_' || c == '.' || c == '@' || c == '-') break;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c < 'a' || c > 'z') return "en";
+        lang.push_back(c);
+    }
+    return lang.empty() || lang.size() > 3 ? "en" : lang;
+}
+
 std::string systemLanguage() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
-        if (!v || !*v) continue;
-        std::string s(v);
-        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
-        std::string lang;
-        for (char c : s) {
-            if (c == '_' || c == '.' || c == '@' || c == '-') break;
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c < 'a' || c > 'z') return "en";
-            lang.push_back(c);
-        }
-        return lang.empty() || lang.size() > 3 ? "en" : lang;
+        if (v && *v) return languageOf(v);
     }
     return "en";
 }
@@ -212,7 +214,8 @@ std::unique_ptr<Session> Session::create(const Options& options, std::string* er
 
     eng::WorldConfig config;
     config.contentDir = content;
-    config.language = options.lang.empty() ? systemLanguage() : options.lang;
+    // --lang takes what LANG takes ("pt-BR", "RU", "ru_RU.UTF-8"), through the same parser.
+    config.language = options.lang.empty() ? systemLanguage() : languageOf(options.lang);
     config.seed = options.seedGiven
                       ? options.seed
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -34,8 +35,12 @@ struct Options {
     std::string analyticsUrl;       // HTTP endpoint analytics batches are posted to instead of the file
 };
 
-// The language of the system: LC_ALL, then LC_MESSAGES, then LANG ("ru_RU.UTF-8" gives "ru");
-// "en" when none is set or it is "C" / "POSIX".
+// The language of a locale name or language tag, lower case: "ru_RU.UTF-8", "RU" and "ru-RU" give
+// "ru", "pt-BR" "pt"; "C", "POSIX", "C.UTF-8", an empty name and anything that is not a language give
+// "en". Used for both the environment and --lang.
+std::string languageOf(std::string_view locale);
+// The language of the system: LC_ALL, then LC_MESSAGES, then LANG, the first one set, by languageOf;
+// "en" when none is set.
 std::string systemLanguage();
 // The content folder: `given` when set, else content/ beside the executable, else the installed
 // share/broadside/content, else the source tree's (a build that was never installed).

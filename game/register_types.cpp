@@ -43,6 +43,7 @@
 #include "game/presentation/sound_volumes.h"
 #include "game/presentation/tile_move.h"
 #include "game/presentation/translate_languages.h"
+#include "game/presentation/translate_text.h"
 #include "game/services/ads_bridge.h"
 #include "game/services/advert_break.h"
 #include "game/services/ads_manager.h"
@@ -99,6 +100,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<OnTextLayer>();
     r.add<newLineText>();
     r.add<translateLanguages>();
+    r.add<translateText>();
     r.add<Metrica>();
     r.add<SaveNotice>();
     r.add<AdsManager>();

@@ -41,3 +41,23 @@ for size in 1280x960 720x1280 2560x1080; do
         echo "$file"
     done
 done
+# The translated screens in Russian and Arabic: the hangar with its upgrade window open, a battle
+# with the level-up panel, and the result screen of a lost battle. --before sets each screen up
+# through console lines, as a driver would.
+shot() { # NAME LANG SCENE FRAMES [CONSOLE LINE...]
+    local name="$1" lang="$2" scene="$3" n="$4"
+    shift 4
+    local args=(--profile :memory: --seed 7 --lang "$lang" --scene "$scene" --screenshot "$out/$name-$lang.png" --frames "$n")
+    for line in "$@"; do args+=(--before "$line"); done
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 1280x720x24" "$exe" "${args[@]}"
+    else
+        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+    fi
+    echo "$out/$name-$lang.png"
+}
+for lang in ru ar; do
+    shot Menu-upgrade "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 40" "press s_damage" "frames 5"
+    shot levelup "$lang" 1 30 "frames 120" "call GameManager.GameManager.GetExp 100000"
+    shot Reward "$lang" Reward 120 "kv set place 3" "kv set kills 2"
+done

@@ -29,6 +29,15 @@ World::~World() {
     for (auto& s : slots_) s.object.reset();
 }
 
+const TextTable& World::texts() {
+    if (textsRead_) return texts_;
+    textsRead_ = true;
+    const std::string path = config_.textsFile.empty() ? config_.contentDir + "/texts.json" : config_.textsFile;
+    std::string error;
+    if (!texts_.loadFile(path, &error)) log_.line(error + "; texts show their keys");
+    return texts_;
+}
+
 // ---------------------------------------------------------------- objects
 
 GameObject* World::resolve(ObjectId id) const {

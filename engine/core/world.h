@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/settings.h"
 #include "engine/core/template_library.h"
+#include "engine/core/text_table.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/input.h"
@@ -26,6 +27,7 @@ struct WorldConfig {
     std::string contentDir;      // root of content/ (scenes/, templates/)
     uint64_t seed = 1;           // random seed
     std::string language = "en"; // system language, two letters ("ru", "ar", "fr", "vi", "pt", ...)
+    std::string textsFile;       // the text table; "" = texts.json in contentDir
     float viewAspect = 16.f / 9.f; // width / height of the view, for what the main camera sees
 };
 
@@ -146,6 +148,9 @@ public:
     TemplateLibrary& templates() { return templates_; }
     AudioState& audio() { return audio_; }
     const std::string& language() const { return config_.language; }
+    // The player-facing texts, read on first use from the text table (a missing or broken table is
+    // logged once; its texts then read as their keys).
+    const TextTable& texts();
     // Tuning values of this run (settings file and --set); readers pass their own defaults.
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
@@ -239,6 +244,8 @@ private:
     Random random_;
     AudioState audio_;
     Settings settings_;           // run settings, filled by the application before the first scene
+    TextTable texts_;             // player-facing texts, read by texts() on first use
+    bool textsRead_ = false;      // texts() has tried the table file
     phys::CollisionWorld collision_;
 
     std::vector<Slot> slots_;                         // object table; index = ObjectId::index

@@ -8,6 +8,7 @@
 #include "game/battle/level_progress.h"
 #include "game/battle/set_ship_settings.h"
 #include "game/battle/set_ship_settings_bot.h"
+#include "game/presentation/tr.h"
 #include "game/services/metrica.h"
 #include "game/profile/keys.h"
 
@@ -119,6 +120,7 @@ void GameManager::onFirstFrame() {
     eng::World& w = world();
     levelProgress = w.find("levelProgress");
     textLevel = w.find("textLevel");
+    showLevel(); // the scene's own "LEVEL 0" is English
     Canvas = w.find("Canvas");
     pivotEnemy = w.find("_PivotEnemy");
     levelName = levelNameOf(w.sceneName());
@@ -235,8 +237,7 @@ void GameManager::GetExp(float ex) {
 
     exp = 0.f; // any excess is dropped: at most one level per gain
     level += 1;
-    if (eng::GameObject* t = textLevel.get())
-        if (auto* label = t->getComponent<eng::Label>()) label->text = "LEVEL " + std::to_string(level);
+    showLevel();
     if (Canvas && !SkillPanel.empty()) {
         // Built under the canvas, at its position, so the panel finds its interface root on creation.
         const eng::ObjectRef panel = w.instantiate(SkillPanel, Canvas->transform().position(), Canvas);
@@ -246,6 +247,11 @@ void GameManager::GetExp(float ex) {
         }
     }
     setFill(0.f);
+}
+
+void GameManager::showLevel() {
+    if (eng::GameObject* t = textLevel.get())
+        if (auto* label = t->getComponent<eng::Label>()) label->text = tr(world(), "battle.level_n", level);
 }
 
 void GameManager::setFill(float fill) const {
@@ -277,7 +283,7 @@ void GameManager::CheckAuto() {
     eng::World& w = world();
     const bool on = w.store().getInt(profile::keys::kAuto) == 1;
     if (Controll* c = playerShip()) c->AutoAttack = on;
-    showText("textAuto", on ? "ON" : "OFF");
+    showText("textAuto", tr(w, on ? "battle.auto_on" : "battle.auto_off"));
     const eng::Color color = on ? kAutoOn : kAutoOff;
     if (auto* label = w.findComponent<eng::Label>("textAuto")) label->color = color;
     if (auto* label = w.findComponent<eng::Label>("Textaaa")) label->color = color;

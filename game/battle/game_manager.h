@@ -89,6 +89,7 @@ private:
     Controll* playerShip() const;                        // the player's ship's controller while afloat
     void showText(const char* objectName, const std::string& text) const; // a label found by name
     void setFill(float fill) const;                      // the level fill bar, when there is one
+    void showLevel();                                    // "LEVEL n" on textLevel, in the player's language
     FinishReport finishReport(int32_t place) const;
 
     eng::ObjectRef Canvas;          // "Canvas", the interface root

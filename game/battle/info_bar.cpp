@@ -5,6 +5,7 @@
 #include "engine/render/scene_visuals.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
+#include "game/presentation/tr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,7 @@ std::string InfoBar::RandomNickname() {
         const int32_t index = rnd.range(0, static_cast<int32_t>(names.size()));
         return std::string(names[static_cast<size_t>(index)]);
     }
-    return "Player#" + std::to_string(rnd.range(113111, 983409));
+    return tr(world(), "bar.bot_handle", rnd.range(113111, 983409));
 }
 
 // A bot named like the player's ship could not be told apart, and its kills would count as the

@@ -8,6 +8,7 @@
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/skill_random.h"
+#include "game/presentation/tr.h"
 
 #include <fmt/format.h>
 
@@ -20,10 +21,11 @@ namespace {
 constexpr size_t kCards = 3;         // cards on a panel, each with a different skill
 constexpr int32_t kMaxRedraws = 1000; // redraws of one card; a valid panel needs a handful at most
 
-// Captions by skill number; "*" is a line break, turned into one by the card label.
-constexpr const char* kCaptions[kSkillCount] = {
-    "DOUBLE*ATTACK", "TRIPLE*ATTACK",  "SPEED*RECHARGE", "BULLET*SPEED",     "ACCURACY",
-    "ATTACK*RANGE",  "MOVEMENT*SPEED", "MOBILITY",       "INCREASED*DAMAGE",
+// Text-table keys of the captions by skill number; "*" in a caption is a line break, turned into one
+// by the card label.
+constexpr const char* kCaptionKeys[kSkillCount] = {
+    "skill.double_attack", "skill.triple_attack",  "skill.speed_recharge", "skill.bullet_speed",     "skill.accuracy",
+    "skill.attack_range",  "skill.movement_speed", "skill.mobility",       "skill.increased_damage",
 };
 
 // Limits on the stats the skills raise or lower, applied after each change.
@@ -131,7 +133,7 @@ eng::Label* labelOf(const eng::ObjectRef& ref) {
 
 } // namespace
 
-const char* SkillPanel::caption(int32_t n) { return n >= 0 && n < kSkillCount ? kCaptions[n] : ""; }
+const char* SkillPanel::captionKey(int32_t n) { return n >= 0 && n < kSkillCount ? kCaptionKeys[n] : ""; }
 
 std::string SkillPanel::amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const {
     SkillStats after = statsOf(ship);
@@ -163,7 +165,7 @@ void SkillPanel::describe(eng::Describer<SkillPanel>& d) {
 
 void SkillPanel::onCreate() {
     if (skillText.size() < static_cast<size_t>(kSkillCount)) skillText.resize(kSkillCount);
-    for (int32_t i = 0; i < kSkillCount; ++i) skillText[static_cast<size_t>(i)] = kCaptions[i];
+    for (int32_t i = 0; i < kSkillCount; ++i) skillText[static_cast<size_t>(i)] = tr(world(), kCaptionKeys[i]);
     if (const auto* gm = world().findComponent<GameManager>("GameManager")) Character = gm->Character;
     deal();
     showAmounts();

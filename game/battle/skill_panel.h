@@ -39,8 +39,8 @@ public:
 
     void SkillEffect(int32_t numSkill); // applies one skill to the player's ship and closes the panel
 
-    // The caption of skill `n` ("*" marks a line break); empty outside 0..8.
-    static const char* caption(int32_t n);
+    // The text-table key of skill `n`'s caption; empty outside 0..8.
+    static const char* captionKey(int32_t n);
 
 private:
     eng::ObjectRef Character; // the player's ship, taken on creation

@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/presentation/tr.h"
 #include "game/profile/keys.h"
 
 namespace game {
@@ -45,7 +46,7 @@ void ButtonBuy::TryBuy() {
     }
     if (store.getInt(profile::keys::kGold) < Price) {
         hangar::playClick(w);
-        mm->InfoText(hangar::kNoMoney, 0);
+        mm->InfoText(tr(world(), hangar::kNoMoneyKey), 0);
         return;
     }
     hangar::playCoins(w);

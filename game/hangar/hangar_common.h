@@ -18,7 +18,7 @@ class MenuManager;
 
 namespace hangar {
 
-inline constexpr const char* kNoMoney = "NOT ENOUGH MONEY"; // the one message the hangar shows
+inline constexpr const char* kNoMoneyKey = "hangar.not_enough_money"; // text-table key of the one message the hangar shows
 
 // The match manager on "GameManager" (the catalogues), or nullptr.
 GameManager* gameManager(eng::World& world);

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
+#include "game/presentation/tr.h"
 #include "game/profile/keys.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void RewardScene::onFirstFrame() {
     const int32_t place = store.getInt(profile::keys::kPlace);
     const bool lost = place >= 2;
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
-    if (lost) setLabel("t_status", "YOU LOSE");
+    if (lost) setLabel("t_status", tr(w, "reward.you_lose"));
     if (auto* jingle = w.findComponent<eng::AudioSource>(lost ? "s_defeat" : "s_victory")) jingle->Play();
     const int32_t gold = award(place);
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,11 +21,15 @@ namespace test_support {
 
 inline constexpr uint64_t kFixtureSeed = 7; // the seed the fixture tests were written against
 
-// The world settings for content folder `dir` (scenes/, templates/), seeded.
+// The world settings for content folder `dir` (scenes/, templates/), seeded. A fixture folder without
+// a text table of its own reads the shipped one, so code texts read as the game writes them.
 inline eng::WorldConfig onContent(std::string dir, uint64_t seed = kFixtureSeed) {
     eng::WorldConfig config;
     config.contentDir = std::move(dir);
     config.seed = seed;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(config.contentDir) / "texts.json", ec))
+        config.textsFile = std::string(BROADSIDE_CONTENT) + "/texts.json";
     return config;
 }
 

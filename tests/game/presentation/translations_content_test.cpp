@@ -1,6 +1,10 @@
-// The shipped scenes and templates: every caption a player reads carries its five translations, and a
-// scene created for a language shows them (and keeps them past its first frames).
-#include "game/presentation/translate_languages.h"
+// The shipped scenes and templates: every caption a player reads names its entry of the text table,
+// which carries all six languages, and a scene created for a language shows them (and keeps them past
+// its first frames).
+#include "game/presentation/translate_text.h"
+
+#include "engine/core/text_table.h"
+#include "engine/render/text_rasterizer.h"
 
 #include "engine/core/object_node.h"
 #include "engine/core/template_library.h"
@@ -13,8 +17,12 @@
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
+#include <fmt/args.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <iterator>
@@ -30,7 +38,7 @@ constexpr int kSettleFrames = 3;     // enough for every behaviour's first frame
 
 struct Language {
     const char* code;  // system language, as the session passes it to the world
-    const char* field; // the translateLanguages field it selects
+    const char* field; // the translateLanguages field it selects, for content that still uses them
 };
 
 const Language kLanguages[] = {{"ru", "rus"}, {"ar", "Oman"}, {"fr", "France"}, {"vi", "Vietnam"}, {"pt", "Brazil"}};
@@ -43,11 +51,11 @@ struct Untranslated {
 };
 
 const Untranslated kUntranslated[] = {
-    {"Canvas/textLevel", "GameManager writes \"LEVEL n\" into it at every level-up"},
-    {"Canvas/ButtonAuto/textAuto", "GameManager writes \"ON\" / \"OFF\" into it at the start of a match"},
-    {"SkillPanel/Panel/Card0/Text", "SkillRandom writes the drawn skill's caption into it"},
-    {"SkillPanel/Panel/Card1/Text", "SkillRandom writes the drawn skill's caption into it"},
-    {"SkillPanel/Panel/Card2/Text", "SkillRandom writes the drawn skill's caption into it"},
+    {"Canvas/textLevel", "GameManager writes battle.level_n into it at the start and at every level-up"},
+    {"Canvas/ButtonAuto/textAuto", "GameManager writes battle.auto_on / auto_off into it at the start of a match"},
+    {"SkillPanel/Panel/Card0/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
+    {"SkillPanel/Panel/Card1/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
+    {"SkillPanel/Panel/Card2/Text", "SkillRandom writes the drawn skill's caption (skill.*) into it"},
     {"Canvas/MainScene/Title", "the game's name, drawn as a logo in every language"},
     {"HouseAd/Poster/Title", "the game's name, drawn as a logo in every language"},
     {"HouseAd/CloseButton/CloseCaption", "the close cross \"X\", a symbol"},
@@ -124,7 +132,8 @@ struct Caption {
     std::string path;                                 // object path inside its file
     const eng::ComponentNode* label = nullptr;        // its interface Label, if any
     const eng::ComponentNode* mesh = nullptr;         // its in-world TextMesh, if any
-    const eng::ComponentNode* translations = nullptr; // its translateLanguages, if any
+    const eng::ComponentNode* translations = nullptr; // its translateText, if any
+    const eng::ComponentNode* rect = nullptr;         // its UiRect, if any: the label's box
 
     // The default text of the interface label (true) or of the in-world text (false).
     std::string text(bool interface) const {
@@ -137,7 +146,7 @@ void collect(const eng::ObjectNode& node, const std::string& file, const std::st
              std::vector<Caption>& out) {
     const std::string path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
     Caption c{file + ": " + path, path, componentOf(node, "Label"), componentOf(node, "TextMesh"),
-              componentOf(node, "translateLanguages")};
+              componentOf(node, "translateText"), componentOf(node, "UiRect")};
     if (c.label || c.mesh) out.push_back(std::move(c));
     for (const eng::ObjectNode& child : node.children) collect(child, file, path, out);
 }
@@ -191,6 +200,25 @@ private:
     std::vector<std::string> errors_; // files that did not compile
 };
 
+// The shipped text table, read as the game reads it.
+const eng::TextTable& shippedTable() {
+    static const eng::TextTable table = [] {
+        eng::TextTable t;
+        std::string error;
+        EXPECT_TRUE(t.loadFile(std::string(BROADSIDE_CONTENT) + "/texts.json", &error)) << error;
+        return t;
+    }();
+    return table;
+}
+
+// The table's own text of `key` in `language` (no English fallback), or "" when it has none.
+std::string ownText(const std::string& key, const std::string& language) {
+    const auto* entry = shippedTable().entry(key);
+    if (!entry) return {};
+    const auto it = entry->find(language);
+    return it == entry->end() ? std::string() : it->second;
+}
+
 class CaptionTranslations : public ::testing::TestWithParam<Language> {};
 
 TEST_P(CaptionTranslations, EveryCaptionWithWordsCarriesIt) {
@@ -204,9 +232,12 @@ TEST_P(CaptionTranslations, EveryCaptionWithWordsCarriesIt) {
         for (const bool interface : {true, false}) {
             const std::string text = c.text(interface);
             if (!hasLetters(text) || untranslated(c.path)) continue;
-            ASSERT_NE(c.translations, nullptr) << c.where << " (\"" << text << "\") has no translateLanguages";
-            EXPECT_FALSE(stringOf(*c.translations, lang.field).empty())
-                << c.where << " (\"" << text << "\") has no " << lang.field << " text";
+            ASSERT_NE(c.translations, nullptr) << c.where << " (\"" << text << "\") has no translateText";
+            const std::string key = stringOf(*c.translations, "key");
+            EXPECT_FALSE(ownText(key, lang.code).empty())
+                << c.where << " (\"" << text << "\"): the text table has no " << lang.code << " text for '" << key << "'";
+            EXPECT_EQ(shown(ownText(key, "en")), shown(text))
+                << c.where << ": the scene's default text is not the table's English of '" << key << "'";
             const eng::Json* canvass = valueOf(*c.translations, "canvass");
             EXPECT_TRUE(canvass && canvass->is_boolean() && canvass->get<bool>() == interface)
                 << c.where << ": canvass must be " << (interface ? "true for its interface Label" : "false for its in-world text");
@@ -308,14 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"en", "BATTLE!", "CAPTAINS", "KILLS"}, MenuCase{"de", "BATTLE!", "CAPTAINS", "KILLS"}),
     [](const ::testing::TestParamInfo<MenuCase>& i) { return std::string(i.param.language); });
 
-// The text a translated object must show for `lang`, or null when the object does not carry one.
-const std::string* translationFor(const game::translateLanguages& t, const Language& lang) {
-    const std::string field = lang.field;
-    if (field == "rus") return &t.rus;
-    if (field == "Oman") return &t.Oman;
-    if (field == "France") return &t.France;
-    if (field == "Vietnam") return &t.Vietnam;
-    return &t.Brazil;
+// The text a translated object must show for `lang`.
+std::string translationFor(const game::translateText& t, const Language& lang) {
+    const std::string* text = shippedTable().find(t.key, lang.code);
+    return text ? *text : "<no text '" + t.key + "' in the table>";
 }
 
 std::string textOn(const eng::GameObject& g, bool interface) {
@@ -347,9 +374,9 @@ TEST_P(SceneLanguage, TranslatedCaptionsSurviveTheFirstFrames) {
         for (const eng::ObjectRef& ref : w.world().allObjectsIncludingInactive()) {
             const eng::GameObject* g = ref.get();
             if (!g || !g->activeInHierarchy()) continue; // hidden objects are created when shown
-            const auto* t = g->getComponent<game::translateLanguages>();
+            const auto* t = g->getComponent<game::translateText>();
             if (!t) continue;
-            expected.push_back(Shown{ref, t->canvass, shown(*translationFor(*t, lang))});
+            expected.push_back(Shown{ref, t->canvass, shown(translationFor(*t, lang))});
             EXPECT_EQ(textOn(*g, t->canvass), expected.back().text) << scene << ": " << g->name() << " on creation";
         }
         w.frames(kSettleFrames);
@@ -375,9 +402,9 @@ TEST_P(SceneLanguage, HintCardShowsItsTipTranslated) {
     for (const eng::ObjectRef& tip : card->transform().children()) {
         const eng::GameObject* g = tip.get();
         if (!g || g->name().rfind("Tip", 0) != 0 || !g->activeInHierarchy()) continue;
-        const auto* t = g->getComponent<game::translateLanguages>();
+        const auto* t = g->getComponent<game::translateText>();
         ASSERT_NE(t, nullptr) << g->name();
-        EXPECT_EQ(textOn(*g, true), shown(*translationFor(*t, lang))) << g->name();
+        EXPECT_EQ(textOn(*g, true), shown(translationFor(*t, lang))) << g->name();
         ++shownTips;
     }
     EXPECT_EQ(shownTips, 1);
@@ -385,5 +412,144 @@ TEST_P(SceneLanguage, HintCardShowsItsTipTranslated) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, SceneLanguage, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& i) { return std::string(i.param.code); });
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- every text inside its box
+
+// The box of a label, canvas units: its UiRect's size (the widget's default when it has none).
+glm::vec2 boxOf(const Caption& c) {
+    glm::vec2 size{100.f, 100.f};
+    if (const eng::Json* v = c.rect ? valueOf(*c.rect, "size") : nullptr; v && v->is_array() && v->size() == 2)
+        size = {v->at(0).get<float>(), v->at(1).get<float>()};
+    return size;
+}
+
+struct LabelStyle {
+    int pixels = 36;  // glyph height, canvas units (the renderer scales text and box alike)
+    bool bold = false;
+    eng::TextAlign align = eng::TextAlign::Center;
+};
+
+LabelStyle styleOf(const Caption& c) {
+    LabelStyle s;
+    if (const eng::Json* v = valueOf(*c.label, "fontSize"); v && v->is_number()) s.pixels = static_cast<int>(std::lround(v->get<float>()));
+    if (const eng::Json* v = valueOf(*c.label, "bold"); v && v->is_boolean()) s.bold = v->get<bool>();
+    return s;
+}
+
+// Texts code writes, with the widest arguments they get, and the label they go to (an object path
+// of the shipped content, matched at its end).
+struct CodeText {
+    const char* key;
+    std::vector<std::string> args; // formatted as strings: the widest value the game shows
+    const char* label;
+};
+
+const std::vector<CodeText>& codeTexts() {
+    static const std::vector<CodeText> texts = {
+        {"battle.level_n", {"99"}, "Canvas/textLevel"},
+        {"battle.auto_on", {}, "Canvas/ButtonAuto/textAuto"},
+        {"battle.auto_off", {}, "Canvas/ButtonAuto/textAuto"},
+        {"reward.you_lose", {}, "t_status"},
+        {"hangar.not_enough_money", {}, "t_info"},
+        {"skill.double_attack", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.triple_attack", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.speed_recharge", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.bullet_speed", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.accuracy", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.attack_range", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.movement_speed", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.mobility", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.increased_damage", {}, "SkillPanel/Panel/Card0/Text"},
+    };
+    return texts;
+}
+
+// Keys shown where there is no box to measure against.
+const Untranslated kUnboxed[] = {
+    {"bar.bot_handle", "a bot's name on its ship bar: in-world text that stands free over the ship"},
+};
+
+std::string formatted(const std::string& text, const std::vector<std::string>& args) {
+    fmt::dynamic_format_arg_store<fmt::format_context> store;
+    for (const std::string& a : args) store.push_back(a);
+    try {
+        return fmt::vformat(text, store);
+    } catch (const fmt::format_error&) {
+        return "<does not format: " + text + ">";
+    }
+}
+
+class TextBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        text_ = eng::TextRasterizer::create(&error);
+        ASSERT_TRUE(text_) << error;
+        ASSERT_TRUE(content_.errors().empty()) << content_.errors().front();
+    }
+    // Fails, with the measure, when `shownText` at `style` overflows `box`.
+    void expectFits(const std::string& where, const std::string& shownText, const LabelStyle& style, glm::vec2 box) {
+        eng::TextImage image;
+        ASSERT_TRUE(text_->render(shownText, style.pixels, style.bold, style.align, image)) << where;
+        ++measured_;
+        EXPECT_LE(image.width, box.x) << where << ": \"" << shownText << "\" is " << image.width << " wide in a box of " << box.x;
+        // Height by the glyph height of each line: a font's line box (Arabic's is near twice its em)
+        // is mostly air, and the renderer centres it on the box.
+        const int lines = 1 + static_cast<int>(std::count(shownText.begin(), shownText.end(), '\n'));
+        EXPECT_LE(lines * style.pixels, box.y) << where << ": " << lines << " lines of " << style.pixels
+                                               << " in a box " << box.y << " tall";
+    }
+    const Caption* captionAt(const char* path) const {
+        for (const Caption& c : content_.captions())
+            if (c.label && endsWithPath(c.path, path)) return &c;
+        return nullptr;
+    }
+
+    std::unique_ptr<eng::TextRasterizer> text_;
+    const ContentCaptions content_;
+    int measured_ = 0;
+};
+
+TEST_F(TextBoxes, EverySceneLabelFitsItsBoxInEveryLanguage) {
+    for (const Caption& c : content_.captions()) {
+        if (!c.translations || !c.label) continue;
+        const std::string key = stringOf(*c.translations, "key");
+        for (const char* language : eng::TextTable::kLanguages) {
+            const std::string* t = shippedTable().find(key, language);
+            ASSERT_NE(t, nullptr) << c.where << ": no '" << key << "'";
+            expectFits(c.where + " [" + language + "]", shown(*t), styleOf(c), boxOf(c));
+        }
+    }
+    EXPECT_GT(measured_, 300);
+}
+
+TEST_F(TextBoxes, EveryCodeTextFitsItsLabelInEveryLanguage) {
+    for (const CodeText& ct : codeTexts()) {
+        const Caption* c = captionAt(ct.label);
+        ASSERT_NE(c, nullptr) << ct.key << ": no label at " << ct.label;
+        for (const char* language : eng::TextTable::kLanguages) {
+            const std::string* t = shippedTable().find(ct.key, language);
+            ASSERT_NE(t, nullptr) << ct.key;
+            expectFits(std::string(ct.key) + " in " + c->where + " [" + language + "]", shown(formatted(*t, ct.args)),
+                       styleOf(*c), boxOf(*c));
+        }
+    }
+}
+
+// A key nobody measures could overflow unseen: each one is a scene label's, a code text's above, or
+// explained in kUnboxed.
+TEST_F(TextBoxes, EveryKeyOfTheTableIsMeasured) {
+    std::set<std::string> placed;
+    for (const Caption& c : content_.captions())
+        if (c.translations) placed.insert(stringOf(*c.translations, "key"));
+    for (const CodeText& ct : codeTexts()) placed.insert(ct.key);
+    for (const Untranslated& u : kUnboxed) placed.insert(u.path);
+    for (const std::string& key : shippedTable().keys())
+        EXPECT_TRUE(placed.count(key)) << key << " is measured against no box: name its label in codeTexts()";
+}
 
 } // namespace
