@@ -113,8 +113,11 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     ASSERT_TRUE(mixer) << error;
     mixer->finishClips();
     EXPECT_EQ(mixer->clipCount(), game::art::clipNames().size() + game::art::musicNames().size());
-    for (const std::string& clip : clipsNamedByContent())
-        if (!clip.empty()) EXPECT_TRUE(mixer->hasClip(clip)) << clip;
+    for (const std::string& clip : clipsNamedByContent()) {
+        if (!clip.empty()) {
+            EXPECT_TRUE(mixer->hasClip(clip)) << clip;
+        }
+    }
     mixer->play("cannon", 0.3f, false, 11);
     mixer->play("bell", 1.f, true, 12);
     EXPECT_EQ(mixer->started(), 2u);

@@ -8,6 +8,7 @@
 #include "game/presentation/new_line_text.h"
 #include "game/profile/profile.h"
 #include "tests/support/game_session.h"
+#include "tests/support/shipped_profile.h"
 
 #include <fmt/args.h>
 #include <gtest/gtest.h>
@@ -194,7 +195,8 @@ protected:
         o.lang = GetParam().flag;
         session_ = test_support::headlessGame(3, o);
         ASSERT_TRUE(session_);
-        game::profile::firstStartInit(session_->store(), session_->world().random(), {}); // upgrades start at 0
+        game::profile::firstStartInit(session_->store(), session_->world().random(), test_support::shippedCatalogue(),
+                                       {}); // upgrades start at 0
         console_ = std::make_unique<app::Console>(session_->world());
     }
     json ask(const std::string& line) {

@@ -71,7 +71,8 @@ protected:
 TEST_F(KeyboardFocus, TabWalksEveryButtonOfTheHangarOnceAndEnterOpensAPanel) {
     open("Menu");
     const std::vector<std::string> walk = tabWalk();
-    EXPECT_EQ(walk, (std::vector<std::string>{"InputField", "b_sounds", "b_start", "b_ships", "b_cannons", "b_capitan"}));
+    EXPECT_EQ(walk, (std::vector<std::string>{"InputField", "b_sounds", "b_musicDown", "b_musicUp", "b_effectsDown",
+                                             "b_effectsUp", "b_start", "b_ships", "b_cannons", "b_capitan"}));
     enterOn("b_ships");
     // The hidden main screen's buttons are out of reach: Tab walks the ships panel now.
     const std::vector<std::string> shipsWalk = tabWalk();
