@@ -260,28 +260,50 @@ TEST_F(PauseMenu, LeavingAtOncePaysNothingAndSaysWhy) {
               fmt::format("You left after 0:00\nLeaving pays at most {} gold a minute", rule->leaveGoldPerMinute));
 }
 
-TEST_F(PauseMenu, LeavingAfterMinutesPaysTheCapOrTheAwardWhicheverIsLess) {
+TEST_F(PauseMenu, LeavingPaysTheMinutesPlayedWhenThatIsLessThanThePlace) {
     store().setInt(keys::kGold, 0);
     open("2");
-    frames(60 * 90); // a minute and a half of a battle the player does not steer in
+    frames(60 * 10); // ten seconds of play
     game::GameManager* gm = manager();
     ASSERT_NE(gm, nullptr);
-    if (!gm->Character) GTEST_SKIP() << "sunk before leaving: the seed played otherwise";
-    // Paused minutes count for nothing.
+    ASSERT_TRUE(gm->Character);
+    ASSERT_EQ(gm->timerEnd, 0.f) << "the match is still on";
+    // A minute spent in the pause menu counts for nothing.
     world().input().pressKey("escape");
     frames(60 * 60);
     pressInMenu("ButtonExit");
     ASSERT_TRUE(until("Reward", 5));
     frames(2);
-    const int32_t seconds = store().getInt(keys::kMatchSeconds);
-    EXPECT_GE(seconds, 89);
-    EXPECT_LE(seconds, 91);
+    EXPECT_EQ(store().getInt(keys::kMatchSeconds), 10);
     const auto* rule = world().findComponent<game::RewardScene>("RewardScene");
     ASSERT_NE(rule, nullptr);
     const int32_t place = store().getInt(keys::kPlace);
-    const int32_t cap = rule->leaveGoldPerMinute * seconds / 60;
-    EXPECT_EQ(store().getInt(keys::kGold), std::min(cap, rule->award(place)));
-    EXPECT_LT(store().getInt(keys::kGold) * 60 / seconds, rule->leaveGoldPerMinute + 1);
+    const int32_t cap = rule->leaveGoldPerMinute * 10 / 60;
+    ASSERT_LT(cap, rule->award(place)) << "the case where the time played, not the place, sets the pay";
+    EXPECT_EQ(store().getInt(keys::kGold), cap);
+    EXPECT_EQ(world().findComponent<eng::Label>("t_gold")->text, std::to_string(cap));
+}
+
+// The rule itself, table-driven: a left match pays the lesser of its place's award and the minutes
+// played at the rate; a played one pays the award; hostile saved values pay nothing odd.
+TEST(LeavePay, TheLesserOfTheAwardAndTheMinutesPlayed) {
+    game::RewardScene rule; // 160 a win, 140 - 15 x place, at least 5; 95 a minute when left
+    struct Case {
+        int32_t place;
+        bool left;
+        int32_t seconds;
+        int32_t paid;
+    };
+    const Case cases[] = {
+        {8, false, 0, 20},     {8, true, 0, 0},      {8, true, 10, 15},     {8, true, 60, 20},
+        {2, true, 60, 95},     {2, true, 90, 110},   {1, true, 30, 47},     {1, true, 600, 160},
+        {1, false, 5, 160},    {5, true, -40, 0},    {9, true, 2147483647, 5}, {3, false, -1, 95},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rule.payment(c.place, c.left, c.seconds), c.paid)
+            << "place " << c.place << (c.left ? ", left after " : ", played ") << c.seconds << " s";
+    rule.leaveGoldPerMinute = -10; // a broken content value pays nothing rather than taking gold
+    EXPECT_EQ(rule.payment(2, true, 600), 0);
 }
 
 TEST_F(PauseMenu, AMatchThatEndsBySinkingPaysTheWrittenAward) {
