@@ -16,6 +16,8 @@ void OverlayCanvas::describe(eng::Describer<OverlayCanvas>& d) {
     d.field("pauses", &OverlayCanvas::pauses);
     d.field("exitCaption", &OverlayCanvas::exitCaption);
     d.field("menuPlane", &OverlayCanvas::menuPlane);
+    d.field("openCopies", &OverlayCanvas::openCopies);
+    d.field("pausing", &OverlayCanvas::pausing);
     d.op("ButtonPress", &OverlayCanvas::ButtonPress);
 }
 
