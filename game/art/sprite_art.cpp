@@ -301,12 +301,10 @@ void bigArrow(Painter& pt, glm::vec2 dir) {
                 kWhite, 0.04f);
 }
 
-// A bold chevron pointing `degrees` clockwise from the picture's up: the edge pointers of the battle.
+// The bold arrow pointing `degrees` clockwise from the picture's up: the edge pointers of the battle.
 void pointer(Painter& pt, float degrees) {
     const float a = degrees / 180.f * kPi;
-    const glm::vec2 d(std::sin(a), std::cos(a)), n(-d.y, d.x), c(0.5f);
-    pt.outlined(polygon({c + d * 0.42f, c - d * 0.3f + n * 0.36f, c - d * 0.12f, c - d * 0.3f - n * 0.36f}), kWhite,
-                0.05f);
+    bigArrow(pt, {std::sin(a), std::cos(a)});
 }
 
 // Heading from "pointer" followed by whole degrees ("pointer0" .. "pointer359"); -1 for anything else.

@@ -12,7 +12,7 @@
 //   "statHp", "statDamage", "statSpeed", "statCannons", "statChain", "statMine"  upgrade stats
 //   "arrowUp", "arrowDown", "arrowLeft", "arrowRight", "coin", "sound"
 //   "dot", "ring", "mapDisc"  the minimap's ship dots, zone circles and face
-//   "pointer0" .. "pointer359"  a chevron pointing that many degrees clockwise from up (edge pointers)
+//   "pointer0" .. "pointer359"  the bold arrow pointing that many degrees clockwise from up (edge pointers)
 //   "roundedPanel"         a filled panel with rounded corners, lit from the top
 //   "roundedFrame"         a rim of the colour round a dark see-through middle (a label inside can
 //                          share the frame's colour)
