@@ -3,6 +3,7 @@
 // (with its menu open) and the result screen lands inside the window, and 16:9 stays exactly where the
 // fixed 1920 x 1080 layout put it.
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
@@ -192,6 +193,11 @@ TEST_P(GuidanceShapes, GuidanceStaysInsideTheWindowAndOffTheControls) {
         if (g->name() == "EdgeMarker") ++markers;
     }
     EXPECT_GT(markers, 0u);
+    // The camera keeps the player's own ship in the middle, clear of every control.
+    const auto* camera = world.mainCamera()->getComponent<eng::Camera>();
+    const glm::vec2 ownAt = glm::vec2(camera->viewportPoint(own->transform().position(), w / h)) * glm::vec2(w, h);
+    for (const eng::UiElement* c : controls)
+        EXPECT_FALSE(c->contains(ownAt)) << "the player's ship under " << c->object->name();
     for (const eng::UiElement* e : guidance) {
         const std::string name = e->object->name();
         EXPECT_GE(e->min.x, -kSlack) << name;
