@@ -6,6 +6,8 @@
 #include "game/battle/game_manager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace game {
 
@@ -17,6 +19,7 @@ void Minimap::describe(eng::Describer<Minimap>& d) {
     d.field("rimShare", &Minimap::rimShare);
     d.field("minShown", &Minimap::minShown);
     d.field("dotSize", &Minimap::dotSize);
+    d.field("maxDots", &Minimap::maxDots);
     d.field("enemyColor", &Minimap::enemyColor);
     d.field("unitsPerWorld", &Minimap::unitsPerWorld);
     d.field("nextRadius", &Minimap::nextRadius);
@@ -74,13 +77,20 @@ void Minimap::onFrame() {
     placeRing(nextRing.get(), origin, nextRadius);
     if (eng::GameObject* p = playerDot.get()) p->setActive(player != nullptr);
 
+    // The nearest `maxDots` rivals (a match has seven; a fleet of hundreds would bury the map).
+    std::vector<std::pair<float, const eng::GameObject*>> rivals;
+    for (const eng::ObjectRef& ref : w.findAllWithTag("Player"))
+        if (const eng::GameObject* ship = ref.get(); ship && ship != player)
+            rivals.emplace_back(glm::length(ship->transform().position() - centre), ship);
+    const size_t wanted = std::min(rivals.size(), static_cast<size_t>(std::max(maxDots, 0)));
+    if (wanted < rivals.size())
+        std::partial_sort(rivals.begin(), rivals.begin() + static_cast<std::ptrdiff_t>(wanted), rivals.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t n = 0;
-    for (const eng::ObjectRef& ref : w.findAllWithTag("Player")) {
-        const eng::GameObject* ship = ref.get();
-        if (!ship || ship == player) continue;
+    for (size_t i = 0; i < wanted; ++i) {
         eng::GameObject* d = dot(n);
         if (!d) break;
-        const glm::vec2 at = mapPoint(ship->transform().position(), centre);
+        const glm::vec2 at = mapPoint(rivals[i].second->transform().position(), centre);
         d->setActive(true);
         d->transform().setLocalPosition({at.x, at.y, 0.f});
         ++n;

@@ -9,7 +9,7 @@
 namespace game {
 
 // On the battle's small map (an image with a UiRect): the player's ship at the centre, every other
-// ship as a dot, the danger zone's circle and the circle it will have shrunk to `nextSeconds` from
+// ship (the nearest `maxDots`) as a dot, the danger zone's circle and the circle it will have shrunk to `nextSeconds` from
 // now, north (world +z) up. The scale follows the match so the whole zone always fits: the map's rim
 // is `rimShare` of its half size away from the centre and stands for the distance to the zone's far
 // edge, never less than `minShown` world units. Ships beyond the rim sit on it.
@@ -25,6 +25,7 @@ public:
     float rimShare = 0.92f;                         // the rim's share of the map's half size
     float minShown = 40.f;                          // world units the rim stands for at least
     float dotSize = 16.f;                           // a ship's dot, canvas units across
+    int32_t maxDots = 32;                           // dots at most: the nearest rivals
     glm::vec4 enemyColor{1.f, 0.35f, 0.3f, 1.f};    // the other ships' dots
     float unitsPerWorld = 0.f;                      // canvas units per world unit this frame
     float nextRadius = 0.f;                         // world radius of the next circle this frame

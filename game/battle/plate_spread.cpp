@@ -7,7 +7,9 @@
 #include "game/battle/info_bar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <string_view>
 
 namespace game {
@@ -27,24 +29,34 @@ std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, 
     std::vector<size_t> order(plates.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return plates[a].up < plates[b].up; });
+    // Placed plates by column of the widest plate's width: a plate can only cover plates in its own
+    // column and the next ones, so a fleet of a thousand compares each plate with a few neighbours.
+    float widest = 1e-3f;
+    for (const Plate& p : plates) widest = std::max(widest, p.width);
+    auto column = [&](float across) { return static_cast<int64_t>(std::floor(across / widest)); };
+    std::unordered_map<int64_t, std::vector<size_t>> placed;
     std::vector<float> lift(plates.size(), 0.f);
-    std::vector<size_t> placed;
     for (const size_t i : order) {
         const Plate& p = plates[i];
-        // Each pass lifts past one covered plate; a plate can need at most one pass per plate below it.
-        for (size_t pass = 0; pass <= placed.size(); ++pass) {
+        const int64_t c = column(p.across);
+        // Each pass lifts past the plates it covers; it settles once a pass moves nothing.
+        for (size_t pass = 0; pass <= plates.size(); ++pass) {
             bool moved = false;
-            for (const size_t j : placed) {
-                const Plate& q = plates[j];
-                const bool sideBySide = std::abs(p.across - q.across) >= 0.5f * (p.width + q.width);
-                const float bottom = p.up + lift[i], other = q.up + lift[j];
-                if (sideBySide || bottom >= other + height + gap || other >= bottom + height + gap) continue;
-                lift[i] = other + height + gap - p.up;
-                moved = true;
+            for (int64_t k = c - 1; k <= c + 1; ++k) {
+                const auto it = placed.find(k);
+                if (it == placed.end()) continue;
+                for (const size_t j : it->second) {
+                    const Plate& q = plates[j];
+                    const bool sideBySide = std::abs(p.across - q.across) >= 0.5f * (p.width + q.width);
+                    const float bottom = p.up + lift[i], other = q.up + lift[j];
+                    if (sideBySide || bottom >= other + height + gap || other >= bottom + height + gap) continue;
+                    lift[i] = other + height + gap - p.up;
+                    moved = true;
+                }
             }
             if (!moved) break;
         }
-        placed.push_back(i);
+        placed[c].push_back(i);
     }
     return lift;
 }
@@ -57,36 +69,47 @@ void PlateSpread::describe(eng::Describer<PlateSpread>& d) {
     d.field("lift", &PlateSpread::lift);
 }
 
+// The first bar to run in a frame lays out every plate and hands each bar its lift; the others only
+// apply theirs. Ships have finished moving for the frame by now (they sail in the physics steps), so
+// one layout holds for every bar of the frame.
 void PlateSpread::onFrame() {
+    if (layoutFrame != world().time().frameCount) layOut();
+    // The bar has just been put on its ship this frame; the lift goes on top of that.
+    if (lift > 0.f) transform().setPosition(transform().position() + liftDirection * lift);
+}
+
+void PlateSpread::layOut() {
     eng::World& w = world();
+    const uint64_t frame = w.time().frameCount;
     const eng::GameObject* cam = w.mainCamera().get();
-    const auto* own = getComponent<InfoBar>();
-    if (!cam || !own) return;
-    const glm::quat turn = cam->transform().rotation();
+    std::vector<Plate> plates;
+    std::vector<PlateSpread*> bars;
+    const glm::quat turn = cam ? cam->transform().rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
     const glm::vec3 right = turn * glm::vec3(1.f, 0.f, 0.f);
     const glm::vec3 up = turn * glm::vec3(0.f, 1.f, 0.f);
-
-    std::vector<Plate> plates;
-    size_t self = SIZE_MAX;
     for (const eng::ObjectRef& ref : w.findAllWithTag("Player")) {
         const eng::GameObject* ship = ref.get();
         const auto* ctrl = ship ? ship->getComponent<Controll>() : nullptr;
-        const eng::GameObject* barObj = ctrl ? ctrl->infoBar.get() : nullptr;
+        eng::GameObject* barObj = ctrl ? ctrl->infoBar.get() : nullptr;
         const auto* bar = barObj ? barObj->getComponent<InfoBar>() : nullptr;
-        if (!bar) continue;
-        float width = plateWidth;
+        auto* spread = barObj ? barObj->getComponent<PlateSpread>() : nullptr;
+        if (!bar || !spread) continue;
+        float width = spread->plateWidth;
         const eng::GameObject* nameObj = bar->t_name1.get();
         if (const auto* name = nameObj ? nameObj->getComponent<eng::TextMesh>() : nullptr)
-            width = std::max(width, glyphWidth * name->characterSize * static_cast<float>(codePoints(name->text)));
+            width = std::max(width, spread->glyphWidth * name->characterSize * static_cast<float>(codePoints(name->text)));
         const glm::vec3 at = ship->transform().position();
-        if (bar == own) self = plates.size();
         plates.push_back({glm::dot(at, right), glm::dot(at, up), width});
+        bars.push_back(spread);
     }
-    lift = 0.f;
-    if (self == SIZE_MAX) return;
-    lift = spreadPlates(plates, plateHeight, gap)[self];
-    // The bar has just been put on its ship this frame; the lift goes on top of that.
-    if (lift > 0.f) transform().setPosition(transform().position() + up * lift);
+    const std::vector<float> lifts = spreadPlates(plates, plateHeight, gap);
+    lift = 0.f; // a bar whose ship is not listed (sinking this frame) stays on its ship
+    layoutFrame = frame;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i]->lift = cam ? lifts[i] : 0.f;
+        bars[i]->liftDirection = up;
+        bars[i]->layoutFrame = frame;
+    }
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -22,7 +23,8 @@ std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, 
 
 // On a ship bar, after its InfoBar: lifts the bar above the bars of ships it would cover on screen,
 // so overlapping ships show every name and hit-point bar. Runs after the bar has followed its ship in
-// the frame; every bar works out the same layout over all ships and takes its own lift.
+// the frame; the first bar of a frame lays out all of them (with the sizes and gap of its own
+// fields, the same on every bar of the template) and each applies its own lift.
 class PlateSpread final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "PlateSpread";
@@ -35,6 +37,11 @@ public:
     float lift = 0.f;           // this bar's lift this frame, world units
 
     void onFrame() override;
+
+private:
+    void layOut();              // lays out every bar's plate for this frame and hands out the lifts
+    uint64_t layoutFrame = UINT64_MAX; // the frame whose layout `lift` holds
+    glm::vec3 liftDirection{0.f, 0.f, 1.f}; // the camera's up in that frame: the way plates are lifted
 };
 
 } // namespace game

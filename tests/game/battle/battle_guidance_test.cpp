@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,15 +213,37 @@ TEST_F(BattleGuidance, MapDotsAndCirclesMatchTheWorld) {
     ringAt("NextRing", map.nextRadius);
     EXPECT_EQ(root->child("PlayerDot")->transform().localPosition(), glm::vec3(0.f));
 
-    // One dot a rival, in rival order; the one far off sits on the rim in its direction.
+    // One dot a rival, where mapPoint puts it; the one far off sits on the rim in its direction.
     ASSERT_EQ(map.dotsShown(), others.size());
+    const auto dotAt = [&](glm::vec2 want) {
+        for (size_t i = 0; i < map.dotsShown(); ++i)
+            if (glm::length(glm::vec2(map.dots()[i]->transform().localPosition()) - want) < 1e-3f) return true;
+        return false;
+    };
     const glm::vec3 near = others[0]->transform().position() - centre;
-    const glm::vec3 d0 = map.dots()[0]->transform().localPosition();
-    EXPECT_NEAR(d0.x, near.x * map.unitsPerWorld, 1e-3f);
-    EXPECT_NEAR(d0.y, near.z * map.unitsPerWorld, 1e-3f);
-    const glm::vec3 d1 = map.dots()[1]->transform().localPosition();
-    EXPECT_NEAR(glm::length(glm::vec2(d1)), rim, 1e-3f);
-    EXPECT_LT(d1.x, -0.99f * rim);
+    EXPECT_TRUE(dotAt(glm::vec2(near.x, near.z) * map.unitsPerWorld));
+    const glm::vec3 off = others[1]->transform().position() - centre;
+    const glm::vec2 onRim = glm::normalize(glm::vec2(off.x, off.z)) * rim;
+    EXPECT_TRUE(dotAt(onRim));
+    EXPECT_LT(onRim.x, -0.99f * rim);
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_TRUE(dotAt(map.mapPoint(others[i]->transform().position(), centre))) << others[i]->name();
+
+    // With room for two dots only the two nearest rivals show.
+    std::vector<std::pair<float, eng::GameObject*>> byDistance;
+    for (eng::GameObject* o : others) byDistance.emplace_back(glm::length(o->transform().position() - centre), o);
+    std::sort(byDistance.begin(), byDistance.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    auto& capped = hud<game::Minimap>("Minimap");
+    capped.maxDots = 2;
+    frames(1);
+    ASSERT_EQ(map.dotsShown(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        eng::GameObject* o = byDistance[i].second;
+        EXPECT_TRUE(dotAt(map.mapPoint(o->transform().position(), centre))) << o->name();
+    }
+    EXPECT_FALSE(map.dots()[2]->activeSelf());
+    capped.maxDots = 32;
+    frames(1);
 
     // A sunk rival's dot goes.
     others[0]->getComponent<Controll>()->DoDamage(1e7f);
