@@ -73,12 +73,18 @@ void ZoneArrow::onFrame() {
     shown = true;
     pointing = glm::normalize(dir);
     const CanvasRect area = view.inset(safeInsets);
-    const glm::vec2 at = HudView::edgePoint(area, glm::clamp(from, area.min, area.max), pointing);
+    const glm::vec2 start = glm::clamp(from, area.min, area.max);
+    glm::vec2 at = HudView::edgePoint(area, start, pointing);
+    // The nearest water that stays safe for `aheadSeconds`: when it is in view the pointer stands
+    // there, where the ship has to go, rather than past it at the screen's edge.
+    const float safeRadius = std::max(gm->zoneRadial - closing, 0.f);
+    const glm::vec2 safe = view.project(p * (r > 0.f ? std::min(safeRadius / r, 1.f) : 0.f));
+    if (HudView::inside(area, safe) && glm::length(safe - start) < glm::length(at - start)) at = safe;
     a->setActive(true);
     if (auto* rect = a->getComponent<eng::UiRect>()) {
         rect->anchor = glm::vec2(0.f);
         rect->pivot = glm::vec2(0.5f);
-        // The whole pointer stays inside the margin-free area.
+        // The pointer's tip at the spot; all of it inside the margin-free area.
         const glm::vec2 half = 0.5f * rect->size;
         a->transform().setLocalPosition({std::clamp(at.x - pointing.x * half.x, area.min.x, area.max.x),
                                          std::clamp(at.y - pointing.y * half.y, area.min.y, area.max.y), 0.f});

@@ -7,9 +7,10 @@
 namespace game {
 
 // On a battle interface object that fills its canvas: while the player's ship is outside the danger
-// zone, or its shrinking edge will reach the ship within `aheadSeconds`, shows the child `arrow` at the
-// edge of the margin-free part of the screen, pointing from the ship toward the zone's centre (the
-// nearest way to safety). Hidden while the ship is safely inside or gone.
+// zone, or its shrinking edge will reach the ship within `aheadSeconds`, shows the child `arrow`
+// pointing from the ship toward the zone's centre (the nearest way to safety): on the nearest water
+// that stays safe that long when it is in view, else at the edge of the margin-free part of the
+// screen. Hidden while the ship is safely inside or gone.
 class ZoneArrow final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "ZoneArrow";

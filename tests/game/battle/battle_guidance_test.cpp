@@ -86,6 +86,7 @@ struct ArrowCase {
     bool shown;            // the pointer is up
     bool outside;          // the ship is beyond the edge
     glm::vec2 toward;      // the screen direction it must point, when up
+    bool atSafeWater;      // the safe water is in view: the pointer stands on it (else at the edge)
 };
 
 class ZonePointer : public BattleGuidance, public ::testing::WithParamInterface<ArrowCase> {};
@@ -109,27 +110,46 @@ TEST_P(ZonePointer, PointsToTheZoneCentreWhileOutsideOrAboutToBeOvertaken) {
     const auto* image = pointer->getComponent<eng::Image>();
     EXPECT_EQ(image->sprite.name, game::pointerSprite(game::screenHeading(c.toward), arrow.headingStep));
     EXPECT_EQ(image->color, c.outside ? arrow.outsideColor : arrow.aheadColor);
-    // At the edge of the margin-free area, on the side it points to.
+    // Its tip on the nearest water that stays safe when that is in view, else at the edge of the
+    // margin-free area, on the side it points to (1920 x 1080: one canvas unit a pixel).
     eng::UiLayout layout;
     layout.build(world_, 1920, 1080);
+    const glm::vec4 in = arrow.safeInsets;
+    const CanvasRect area{{in.x, in.z}, {1920.f - in.y, 1080.f - in.w}};
+    bool drawn = false;
     for (const eng::UiElement& e : layout.elements()) {
         if (e.object.get() != pointer) continue;
-        const glm::vec2 mid = 0.5f * (e.min + e.max) - glm::vec2(960.f, 540.f);
-        EXPECT_GT(glm::dot(glm::normalize(mid), c.toward), 0.7f);
-        EXPECT_GE(e.min.x, arrow.safeInsets.x - 1.f);
-        EXPECT_LE(e.max.x, 1920.f - arrow.safeInsets.y + 60.f);
+        drawn = true;
+        const glm::vec2 tip = 0.5f * (e.min + e.max) + arrow.pointing * (0.5f * (e.max.x - e.min.x));
+        const glm::vec3 at = gm_->Character->transform().position(); // an island may have nudged it
+        const glm::vec2 ship = pixels(at, {1920.f, 1080.f});
+        EXPECT_GT(glm::dot(glm::normalize(tip - ship), c.toward), 0.97f);
+        EXPECT_GE(e.min.x, area.min.x - 1.f);
+        EXPECT_LE(e.max.x, area.max.x + 1.f);
+        EXPECT_GE(e.min.y, area.min.y - 1.f);
+        EXPECT_LE(e.max.y, area.max.y + 1.f);
+        if (c.atSafeWater) {
+            const float safe = gm_->zoneRadial - 0.3f * arrow.aheadSeconds; // what stays safe for aheadSeconds
+            EXPECT_LT(glm::length(tip - pixels(at * (safe / glm::length(at)), {1920.f, 1080.f})), 3.f);
+        } else {
+            const float toEdge = std::min({tip.x - area.min.x, area.max.x - tip.x, tip.y - area.min.y, area.max.y - tip.y});
+            EXPECT_LT(std::abs(toEdge), 3.f);
+        }
     }
+    EXPECT_TRUE(drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZonePointer,
-    ::testing::Values(ArrowCase{"outsideEast", {60.f, 0.f, 0.f}, 40.f, true, true, {-1.f, 0.f}},
-                      ArrowCase{"outsideWest", {-60.f, 0.f, 0.f}, 40.f, true, true, {1.f, 0.f}},
-                      ArrowCase{"outsideNorth", {0.f, 0.f, 55.f}, 40.f, true, true, {0.f, -1.f}},
-                      ArrowCase{"outsideSouth", {0.f, 0.f, -55.f}, 40.f, true, true, {0.f, 1.f}},
-                      ArrowCase{"edgeClosingEast", {38.f, 0.f, 0.f}, 40.f, true, false, {-1.f, 0.f}},
-                      ArrowCase{"safelyInside", {30.f, 0.f, 0.f}, 40.f, false, false, {0.f, 0.f}},
-                      ArrowCase{"atTheCentre", {0.f, 0.f, 0.f}, 40.f, false, false, {0.f, 0.f}}),
+    ::testing::Values(ArrowCase{"outsideEast", {60.f, 0.f, 0.f}, 40.f, true, true, {-1.f, 0.f}, true},
+                      ArrowCase{"outsideWest", {-60.f, 0.f, 0.f}, 40.f, true, true, {1.f, 0.f}, true},
+                      ArrowCase{"outsideNorth", {0.f, 0.f, 55.f}, 40.f, true, true, {0.f, -1.f}, true},
+                      ArrowCase{"outsideSouth", {0.f, 0.f, -55.f}, 40.f, true, true, {0.f, 1.f}, true},
+                      ArrowCase{"farOutsideEast", {150.f, 0.f, 0.f}, 40.f, true, true, {-1.f, 0.f}, false},
+                      ArrowCase{"farOutsideNorth", {0.f, 0.f, 140.f}, 40.f, true, true, {0.f, -1.f}, false},
+                      ArrowCase{"edgeClosingEast", {38.f, 0.f, 0.f}, 40.f, true, false, {-1.f, 0.f}, true},
+                      ArrowCase{"safelyInside", {30.f, 0.f, 0.f}, 40.f, false, false, {0.f, 0.f}, false},
+                      ArrowCase{"atTheCentre", {0.f, 0.f, 0.f}, 40.f, false, false, {0.f, 0.f}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the zone has stopped shrinking its edge no longer closes in: only outside counts.
