@@ -35,6 +35,9 @@ public:
     float nearClip = 0.3f;         // world units
     float farClip = 1000.f;        // world units
     Color background{0.35f, 0.6f, 0.8f, 1.f}; // clear colour
+    // World units added to the eye when drawing only (a shake): projections for game logic, culling
+    // and the interface never see it, so nothing a match decides can depend on it.
+    glm::vec3 drawOffset{0.f};
 
     // Whether a world-space sphere lies at least partly inside the view, for a view of `aspect`
     // (width / height).

@@ -91,10 +91,14 @@ void InfoBar::describe(eng::Describer<InfoBar>& d) {
 }
 
 // The bar is made as a direct child of its ship and then stands on its own at the top level, so it
-// does not turn with the hull; it still follows the ship's position every frame.
+// does not turn with the hull; it still follows the ship's position every frame. It stands as the
+// template lays it out under a ship heading 0 (the camera's way up), whatever way this ship was turned
+// when it was made: kept with the ship's turn, the bar of a ship placed heading 180 reads upside down.
 void InfoBar::onCreate() {
     parnt = transform().parent();
+    const glm::quat upright = transform().localRotation();
     transform().setParent({}, true);
+    transform().setRotation(upright);
     if (eng::GameObject* ship = parnt.get())
         if (auto* ctrl = ship->getComponent<Controll>()) ctrl->infoBar = objectRef();
     readBot();
