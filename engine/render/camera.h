@@ -38,6 +38,13 @@ public:
     // World units added to the eye when drawing only (a shake): projections for game logic, culling
     // and the interface never see it, so nothing a match decides can depend on it.
     glm::vec3 drawOffset{0.f};
+    float minAspect = 0.f;         // width / height below which the view keeps the width it has at this
+                                   // aspect and grows taller instead (a phone held upright); 0: never
+
+    // The vertical field of view, degrees, and the orthographic half height, world units, actually
+    // drawn in a view of `aspect`: the content's values, widened below minAspect.
+    float fieldOfViewAt(float aspect) const;
+    float orthographicSizeAt(float aspect) const;
 
     // Whether a world-space sphere lies at least partly inside the view, for a view of `aspect`
     // (width / height).
