@@ -48,7 +48,7 @@ void DamageNumber::onFrame() {
     const float fadeLeft = lifetime - shownFor;
     if (eng::TextMesh* mesh = meshOf(text); mesh && fadeSeconds > 0.f && fadeLeft < fadeSeconds) {
         mesh->color = baseColor;
-        mesh->color.a = baseColor.a * std::clamp(fadeLeft / fadeSeconds, 0.f, 1.f);
+        mesh->color.w = baseColor.w * std::clamp(fadeLeft / fadeSeconds, 0.f, 1.f);
     }
 }
 

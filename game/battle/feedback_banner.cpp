@@ -69,11 +69,11 @@ void FeedbackBanner::setAlpha(float share) {
     const float s = std::clamp(share, 0.f, 1.f);
     if (auto* image = componentOn<eng::Image>(panel)) {
         image->color = panelColor;
-        image->color.a = panelColor.a * s;
+        image->color.w = panelColor.w * s;
     }
     if (auto* l = componentOn<eng::Label>(label)) {
         l->color = labelColor;
-        l->color.a = labelColor.a * s;
+        l->color.w = labelColor.w * s;
     }
 }
 

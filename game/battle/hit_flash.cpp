@@ -48,7 +48,7 @@ void HitFlash::tint(float share) {
     for (const Tinted& h : tinted)
         if (eng::MeshRenderer* r = h.renderer.get()) {
             eng::Color c = glm::mix(h.own, flashColor, t);
-            c.a = h.own.a; // a tint never changes how see-through a part is
+            c.w = h.own.w; // a tint never changes how see-through a part is
             r->color = c;
         }
 }
