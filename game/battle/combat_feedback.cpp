@@ -13,7 +13,7 @@ void CombatFeedback::describe(eng::Describer<CombatFeedback>& d) {
     d.field("numberTemplate", &CombatFeedback::numberTemplate);
     d.field("dealtColor", &CombatFeedback::dealtColor);
     d.field("takenColor", &CombatFeedback::takenColor);
-    d.field("numberLift", &CombatFeedback::numberLift);
+    d.field("numberOffset", &CombatFeedback::numberOffset);
     d.field("killBanner", &CombatFeedback::killBanner);
     d.field("sunkCard", &CombatFeedback::sunkCard);
 }
@@ -34,7 +34,7 @@ void CombatFeedback::playerSunk(const std::string& killer, bool byZone) {
 
 void CombatFeedback::number(float amount, glm::vec3 at, eng::Color color) {
     if (!(amount > 0.f) || numberTemplate.empty()) return; // heals and harmless hits show nothing
-    const eng::ObjectRef copy = world().instantiate(numberTemplate, at + glm::vec3(0.f, numberLift, 0.f));
+    const eng::ObjectRef copy = world().instantiate(numberTemplate, at + numberOffset);
     eng::GameObject* g = copy.get();
     if (auto* n = g ? g->getComponent<DamageNumber>() : nullptr) n->Show(amount, color);
 }

@@ -20,7 +20,7 @@ public:
     eng::TemplateRef numberTemplate;                 // the floating number (DamageNumber on its root)
     eng::Color dealtColor{1.f, 0.85f, 0.2f, 1.f};    // numbers of hits the player deals
     eng::Color takenColor{1.f, 0.3f, 0.25f, 1.f};    // numbers of hits the player takes
-    float numberLift = 3.f;                          // world units above the hit where a number starts
+    glm::vec3 numberOffset{0.f, 7.f, 2.5f};          // world units from the hit to where its number starts
     eng::ObjectRef killBanner;                       // FeedbackBanner: "You sank NAME"
     eng::ObjectRef sunkCard;                         // FeedbackBanner: who sank the player
 

@@ -21,6 +21,7 @@ eng::TextMesh* meshOf(const eng::ObjectRef& ref) {
 
 void DamageNumber::describe(eng::Describer<DamageNumber>& d) {
     d.field("text", &DamageNumber::text);
+    d.field("shadow", &DamageNumber::shadow);
     d.field("riseSpeed", &DamageNumber::riseSpeed);
     d.field("lifetime", &DamageNumber::lifetime);
     d.field("fadeSeconds", &DamageNumber::fadeSeconds);
@@ -31,9 +32,14 @@ void DamageNumber::Show(float amount, eng::Color color) {
     shownFor = 0.f;
     // A hit of a fraction of a point still shows as 1, never as a 0 that reads like a miss.
     const long whole = std::isfinite(amount) ? std::max(1L, std::lround(std::min(amount, 1e9f))) : 1L;
+    const std::string shown = std::to_string(whole);
     if (eng::TextMesh* mesh = meshOf(text)) {
-        mesh->text = std::to_string(whole);
+        mesh->text = shown;
         mesh->color = color;
+    }
+    if (eng::TextMesh* mesh = meshOf(shadow)) {
+        mesh->text = shown;
+        shadowColor = mesh->color;
     }
 }
 
@@ -46,10 +52,11 @@ void DamageNumber::onFrame() {
     }
     transform().setPosition(transform().position() + glm::vec3(0.f, riseSpeed * dt, 0.f));
     const float fadeLeft = lifetime - shownFor;
-    if (eng::TextMesh* mesh = meshOf(text); mesh && fadeSeconds > 0.f && fadeLeft < fadeSeconds) {
-        mesh->color = baseColor;
-        mesh->color.w = baseColor.w * std::clamp(fadeLeft / fadeSeconds, 0.f, 1.f);
-    }
+    if (!(fadeSeconds > 0.f) || fadeLeft >= fadeSeconds) return;
+    const float share = std::clamp(fadeLeft / fadeSeconds, 0.f, 1.f);
+    if (eng::TextMesh* mesh = meshOf(text)) mesh->color = {baseColor.x, baseColor.y, baseColor.z, baseColor.w * share};
+    if (eng::TextMesh* mesh = meshOf(shadow))
+        mesh->color = {shadowColor.x, shadowColor.y, shadowColor.z, shadowColor.w * share};
 }
 
 } // namespace game

@@ -13,6 +13,7 @@ public:
     static void describe(eng::Describer<DamageNumber>& d);
 
     eng::ObjectRef text;      // the in-world text (TextMesh) showing the amount
+    eng::ObjectRef shadow;    // a dark copy of the text just behind it (TextMesh, its own colour), or none
     float riseSpeed = 2.5f;   // world units per second, straight up
     float lifetime = 0.9f;    // seconds from the hit until the number goes
     float fadeSeconds = 0.35f; // the last seconds of `lifetime`, over which it fades out
@@ -26,6 +27,7 @@ public:
 private:
     float shownFor = 0.f;          // seconds since the hit
     eng::Color baseColor{1.f};     // the colour given to Show, before fading
+    eng::Color shadowColor{0.f};   // the shadow's own colour, read at Show
 };
 
 } // namespace game

@@ -85,6 +85,7 @@ void InfoBar::describe(eng::Describer<InfoBar>& d) {
     d.field("atkDelayTime", &InfoBar::atkDelayTime);
     d.field("parnt", &InfoBar::parnt);
     d.field("reloadHidden", &InfoBar::reloadHidden);
+    d.field("hiddenWithShip", &InfoBar::hiddenWithShip);
     d.op("SetAttackDelay", &InfoBar::SetAttackDelay);
     d.op("setNick", &InfoBar::setNick);
     d.op("RandomNickname", &InfoBar::RandomNickname);
@@ -128,6 +129,7 @@ void InfoBar::onFrame() {
         return;
     }
     transform().setPosition(ship->transform().position());
+    showWithShip(ship->activeInHierarchy());
     if (eng::GameObject* icon = slowIco.get()) {
         const auto* ctrl = ship->getComponent<Controll>();
         const bool slowed = ctrl && ctrl->slowEffectTime > 0.f;
@@ -137,6 +139,16 @@ void InfoBar::onFrame() {
         atkDelayScl = std::min(atkDelayScl + world().time().frame, atkDelayTime);
         setLocalScaleX(atkDelay, atkDelayCoef * atkDelayScl);
     }
+}
+
+// The bar stands apart from its ship, so hiding the ship (the tutorial keeps its enemy hidden until the
+// player has moved) does not hide the bar: its parts follow the ship's visibility here instead. The
+// bar object itself stays active, so that it keeps following.
+void InfoBar::showWithShip(bool shipShown) {
+    if (shipShown == !hiddenWithShip) return;
+    hiddenWithShip = !shipShown;
+    for (const eng::ObjectRef& part : transform().children())
+        if (eng::GameObject* g = part.get()) g->setActive(shipShown);
 }
 
 void InfoBar::SetHp(float maxHp, float curHp) {

@@ -148,13 +148,23 @@ TEST(TutorialEnemy, ItsNameAndHitPointsReadTheRightWayUp) {
     eng::World& w = fixture.world();
     std::string error;
     ASSERT_TRUE(w.loadSceneNow("0", &error)) << error;
-    w.frame(kFrame);
-    w.input().setAxis("Horizontal", 1.f);
     for (int i = 0; i < 3; ++i) w.frame(kFrame);
     const auto* tutorial = w.findComponent<game::TutorialManager>("TutorialManager");
     ASSERT_NE(tutorial, nullptr);
     const eng::GameObject* enemy = tutorial->EnemyShip.get();
-    ASSERT_TRUE(enemy && enemy->activeInHierarchy());
+    ASSERT_NE(enemy, nullptr);
+    // Hidden until the player moves, bar and all: the bar stands apart from the ship, yet goes with it.
+    ASSERT_FALSE(enemy->activeInHierarchy());
+    const eng::GameObject* hiddenBar = enemy->getComponent<game::Controll>()->infoBar.get();
+    ASSERT_NE(hiddenBar, nullptr);
+    EXPECT_FALSE(hiddenBar->child("Name")->activeInHierarchy());
+    EXPECT_FALSE(hiddenBar->child("HpBar")->activeInHierarchy());
+
+    w.input().setAxis("Horizontal", 1.f);
+    for (int i = 0; i < 3; ++i) w.frame(kFrame);
+    ASSERT_TRUE(enemy->activeInHierarchy());
+    EXPECT_TRUE(hiddenBar->child("Name")->activeInHierarchy());
+    EXPECT_TRUE(hiddenBar->child("HpBar")->activeInHierarchy());
     EXPECT_NEAR(enemy->transform().eulerAngles().y, 180.f, 5.f) << "the scene still has it face the player";
     const eng::GameObject* bar = enemy->getComponent<game::Controll>()->infoBar.get();
     ASSERT_NE(bar, nullptr);
