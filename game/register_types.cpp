@@ -4,6 +4,11 @@
 #include "game/battle/box_respawn.h"
 #include "game/battle/bullet.h"
 #include "game/battle/camera_movement.h"
+#include "game/battle/camera_shake.h"
+#include "game/battle/combat_feedback.h"
+#include "game/battle/damage_number.h"
+#include "game/battle/feedback_banner.h"
+#include "game/battle/hit_flash.h"
 #include "game/battle/cannons.h"
 #include "game/battle/controll.h"
 #include "game/battle/edge_markers.h"
@@ -87,6 +92,11 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<SkillPanelPlacement>();
     r.add<SkillRandom>();
     r.add<CameraMovement>();
+    r.add<CameraShake>();
+    r.add<CombatFeedback>();
+    r.add<DamageNumber>();
+    r.add<FeedbackBanner>();
+    r.add<HitFlash>();
     r.add<AI>();
     r.add<RewardScene>();
     r.add<MenuManager>();

@@ -97,3 +97,30 @@ guidance() { # SIZE
     echo "$file"
 }
 for size in 1280x720 720x1280; do guidance "$size"; done
+# Combat you can read, and the tutorial's step 2. The hangar names the captain "Ahab"; with seed 7 the
+# battle's first bots are "Templar" and "Golem". Cannon balls are laid where they hit: the player's
+# sink Templar (kill banner, gold numbers), Golem's hits the player (a red number, the hull's flash).
+moment() { # NAME SIZE SCENE FRAMES [CONSOLE LINE...]
+    local name="$1" size="$2" scene="$3" n="$4"
+    shift 4
+    local args=(--profile :memory: --seed 7 --scene "$scene" --windowed "$size" --screenshot "$out/$name.png" --frames "$n")
+    for line in "$@"; do args+=(--before "$line"); done
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
+    else
+        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+    fi
+    echo "$out/$name.png"
+}
+ball() { # X Z DAMAGE SHOOTER: console lines laying a still cannon ball fired by SHOOTER
+    printf '%s\n' "spawn CannonBall [$1,1,$2]" "set CannonBall.Bullet.Damage $3" "set CannonBall.Bullet.speed 0" \
+        "set CannonBall.name \"$4\""
+}
+mapfile -t balls < <(ball -39 44 500 Ahab; ball -60 45 23 Ahab; ball -49.5 49.5 14 Golem)
+moment feedback-hits 1280x720 Menu 8 "kv sets Nickname Ahab" "load 1" "frames 30" \
+    "set Templar.position [-39,0,44]" "set Golem.position [-60,0,45]" "frames 1" "${balls[@]}"
+moment feedback-sunk 1280x720 Menu 100 "kv sets Nickname Ahab" "load 1" "frames 30" \
+    "set Ahab.Controll.curHp 10" "set Ahab.position [-75,0,75]"
+for size in 1280x720 720x1280; do
+    moment "tutorial-step2-$size" "$size" 0 30 "frames 60" "axis Vertical 1" "frames 2" "axis Vertical 0"
+done
