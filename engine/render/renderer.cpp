@@ -728,9 +728,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                 const TextAlign align = alignOf(lb.align);
                 if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame, fit.maxWidth)) {
                     const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
-                    float x = e.min.x + 0.5f * (size.x - ts.x);
-                    if (align == TextAlign::Left) x = e.min.x;
-                    else if (align == TextAlign::Right) x = e.max.x - ts.x;
+                    const float x = UiLayout::labelTextLeft(e, ts.x);
                     const float y = e.min.y + 0.5f * (size.y - ts.y);
                     glBindTexture(GL_TEXTURE_2D, tex->texture);
                     // A soft drop shadow keeps light text readable over ice and foam.

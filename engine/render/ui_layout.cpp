@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace eng {
 
@@ -33,6 +34,13 @@ TextFit UiLayout::labelFit(const UiElement& e) {
     f.pixelSize = static_cast<int>(std::lround(e.label->fontSize * e.scale));
     if (e.label->shrinkToFit) f.maxWidth = std::max(1, static_cast<int>(std::floor(std::abs(e.max.x - e.min.x))));
     return f;
+}
+
+float UiLayout::labelTextLeft(const UiElement& e, float textWidth) {
+    const std::string& align = e.label ? e.label->align : std::string();
+    if (align == "left") return e.min.x;
+    if (align == "right") return e.max.x - textWidth;
+    return e.min.x + 0.5f * (e.max.x - e.min.x - textWidth);
 }
 
 TextFit UiLayout::fieldFit(const UiElement& e) {

@@ -48,6 +48,9 @@ public:
     // A text field's text: half the box's height, always inside the box beside its padding and caret.
     static TextFit fieldFit(const UiElement& e);
     static float fieldPadding(const UiElement& e) { return 18.f * e.scale; } // pixels left of the text
+    // Where a label's rasterised text of `textWidth` pixels starts: at the box's left edge, centred in
+    // it, or ending at its right edge, by the label's align.
+    static float labelTextLeft(const UiElement& e, float textWidth);
 
     // Pixels per canvas unit for a canvas of `reference` size shown in a window of `window` pixels.
     static float canvasScale(glm::vec2 reference, float matchWidthOrHeight, glm::vec2 window);
