@@ -458,6 +458,7 @@ const std::vector<CodeText>& codeTexts() {
         {"battle.auto_off", {}, "Canvas/ButtonAuto/textAuto"},
         {"reward.you_lose", {}, "t_status"},
         {"hangar.not_enough_money", {}, "t_info"},
+        {"menu.max_cannons", {"10"}, "CannonPanel/MaxCannon"},
         {"skill.double_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.triple_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.speed_recharge", {}, "SkillPanel/Panel/Card0/Text"},
