@@ -404,4 +404,43 @@ TEST(HullPreview, AHullForSaleShowsTheStatsItComesWith) {
     EXPECT_TRUE(h.shown("CaptainLookNote")) << "the captain shop says captains are a look";
 }
 
+// ---------------------------------------------------------------- the upgrade window's reading order
+
+struct DirectionCase {
+    const char* language;
+    bool rightToLeft; // the old value on the right, the arrow pointing left
+};
+
+class UpgradeWindowDirection : public ::testing::TestWithParam<DirectionCase> {};
+
+// "8 -> 10" reads from the old value to the new in the language's own direction.
+TEST_P(UpgradeWindowDirection, OldValueFirstInReadingOrder) {
+    const DirectionCase c = GetParam();
+    Hangar h(c.language);
+    h.open();
+    h.store().setInt("Gold", 5000);
+    ASSERT_TRUE(h.press("b_ships"));
+    h.run(1);
+    ASSERT_TRUE(h.press("s_damage"));
+    h.run(1);
+    eng::UiLayout layout;
+    layout.build(h.world(), 1280, 720);
+    const eng::UiElement* from = h.element(layout, "UpgradeWindow/t_from");
+    const eng::UiElement* to = h.element(layout, "UpgradeWindow/t_to");
+    const eng::UiElement* arrow = h.element(layout, "UpgradeWindow/UpArrow");
+    ASSERT_TRUE(from && to && arrow);
+    EXPECT_EQ(from->label->text, "8");
+    EXPECT_EQ(to->label->text, "10");
+    EXPECT_EQ(from->min.x > to->max.x, c.rightToLeft);
+    EXPECT_EQ(arrow->label->text, c.rightToLeft ? "<-" : "->");
+    EXPECT_FALSE(overlaps(*from, *arrow));
+    EXPECT_FALSE(overlaps(*to, *arrow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UpgradeWindowDirection,
+                         ::testing::Values(DirectionCase{"en", false}, DirectionCase{"ru", false},
+                                           DirectionCase{"ar", true}, DirectionCase{"fr", false},
+                                           DirectionCase{"vi", false}, DirectionCase{"pt", false}),
+                         [](const auto& i) { return std::string(i.param.language); });
+
 } // namespace
