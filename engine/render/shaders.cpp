@@ -148,13 +148,19 @@ void main() {
 )";
 
 const char* const kSeaFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_WAVES BROADSIDE_NOISE R"(
-uniform vec3 uSeaColor;
+// What depends on the scene alone is worked out once a frame by the renderer, not at every pixel.
+uniform vec3 uDeep;       // the sea colour in the troughs
+uniform vec3 uShallow;    // and on the crests
+uniform vec3 uSunTint;    // how the sunlight tints the water
+uniform vec3 uFoamWhite;  // whitecaps in this light
+uniform float uWaveGain;  // relief of the waves: rougher in a storm
+uniform float uCapsFrom;  // crest height where whitecaps begin
+uniform float uFoamShare; // how much of a cap is foam
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform float uTime;
 uniform float uLevel;
 uniform vec3 uZone;
-uniform float uStorm;
 in vec3 vWorld;
 in vec3 vWave;
 in vec2 vPatches;
@@ -168,7 +174,7 @@ void main() {
     float h = vWave.z + shortWaves(vWorld.xz, uTime, g);
     // The waves' relief fades with distance so the far sea does not shimmer.
     float far = smoothstep(80.0, 400.0, dist);
-    g *= (0.55 + 0.5 * uStorm) * (1.0 - 0.7 * far);
+    g *= uWaveGain * (1.0 - 0.7 * far);
     vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
     float ndv = max(dot(N, V), 0.0);
     float m = 1.0 - ndv;
@@ -179,10 +185,8 @@ void main() {
     // Broad, slow patches of deeper and lighter water, then the waves' own light and shade.
     float patches = vPatches.x;
     float crest = clamp(h * 2.5 + 0.5, 0.0, 1.0);
-    vec3 deep = uSeaColor * 0.8;
-    vec3 shallow = uSeaColor * 1.1 + vec3(0.0, 0.04, 0.035);
     float ndl = max(dot(N, uSunDir), 0.0);
-    vec3 water = mix(deep, shallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * (0.85 + 0.2 * uSunColor);
+    vec3 water = mix(uDeep, uShallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * uSunTint;
     vec3 c = mix(water, sky, fresnel * 0.5);
     // Sun glints: powers by repeated squaring (32 and 512) cost a few multiplies instead of pow().
     float rs = max(dot(R, uSunDir), 0.0);
@@ -199,9 +203,9 @@ void main() {
 
     // Whitecaps along the wave crests, broken up by a slow mask: many in a storm, hardly any on a fair day.
     float mask = vPatches.y;
-    float caps = smoothstep(0.72 - 0.12 * uStorm, 0.97, crest) * mask;
-    float foam = caps * (0.04 + 0.45 * uStorm);
-    c = mix(c, vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor), clamp(foam, 0.0, 1.0) * 0.85);
+    float caps = smoothstep(uCapsFrom, 0.97, crest) * mask;
+    float foam = caps * uFoamShare;
+    c = mix(c, uFoamWhite, clamp(foam, 0.0, 1.0) * 0.85);
     // Outside the closing zone the sea darkens to a warning red.
 #ifdef ZONE_EDGE
     if (uZone.z > 0.0) {
