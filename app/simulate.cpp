@@ -198,8 +198,10 @@ private:
         std::vector<InvariantViolation> paid;
         const auto* rule = world_.findComponent<game::RewardScene>("RewardScene");
         if (!rule) paid.push_back({"award_wrong", "the result screen has no RewardScene to pay by"});
-        else if (award != rule->award(place))
-            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, rule->award(place))});
+        else if (const int32_t due = rule->payment(place, store_.getInt(game::profile::keys::kLeftMatch) == 1,
+                                                   store_.getInt(game::profile::keys::kMatchSeconds));
+                 award != due)
+            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, due)});
         if (report("after battle", paid)) return kExitInvariantBroken;
         return checkProfile("after battle") ? kExitInvariantBroken : 0;
     }

@@ -56,6 +56,11 @@ shot() { # NAME LANG SCENE FRAMES [CONSOLE LINE...]
     fi
     echo "$out/$name-$lang.png"
 }
+# The pause menu over a battle (Esc in a window), and the result screen of a match left through it.
+for lang in en ru; do
+    shot pause "$lang" 1 10 "frames 600" "key escape" "frames 2"
+done
+shot Reward-left en Reward 120 "kv set place 6" "kv set kills 1" "kv set leftMatch 1" "kv set matchSeconds 42"
 for lang in ru ar; do
     shot Menu-upgrade "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 40" "press s_damage" "frames 5"
     shot levelup "$lang" 1 30 "frames 120" "call GameManager.GameManager.GetExp 100000"

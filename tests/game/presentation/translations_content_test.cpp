@@ -449,7 +449,13 @@ struct CodeText {
     const char* key;
     std::vector<std::string> args; // formatted as strings: the widest value the game shows
     const char* label;
+    std::vector<std::pair<const char*, float>> named{}; // named numbers, for the texts that take them
 };
+
+// The widest numbers a card's amount shows: a triple shot, a stat doubled or lost, a spread of ten
+// degrees gone.
+const std::vector<std::pair<const char*, float>> kWidestAmounts = {
+    {"before", -100.f}, {"after", 3.f}, {"change", -10.f}, {"percent", -100.f}};
 
 const std::vector<CodeText>& codeTexts() {
     static const std::vector<CodeText> texts = {
@@ -457,6 +463,8 @@ const std::vector<CodeText>& codeTexts() {
         {"battle.auto_on", {}, "Canvas/ButtonAuto/textAuto"},
         {"battle.auto_off", {}, "Canvas/ButtonAuto/textAuto"},
         {"reward.you_lose", {}, "t_status"},
+        {"reward.left_early", {"14:59", "9999"}, "t_payNote"},
+        {"overlay.skip_tutorial", {}, "OverlayMenu/ButtonExit/ButtonExitCaption"},
         {"hangar.not_enough_money", {}, "t_info"},
         {"skill.double_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.triple_attack", {}, "SkillPanel/Panel/Card0/Text"},
@@ -467,6 +475,15 @@ const std::vector<CodeText>& codeTexts() {
         {"skill.movement_speed", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.mobility", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.increased_damage", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.amount.double_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.triple_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.speed_recharge", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.bullet_speed", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.accuracy", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.attack_range", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.movement_speed", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.mobility", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.increased_damage", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
     };
     return texts;
 }
@@ -476,9 +493,11 @@ const Untranslated kUnboxed[] = {
     {"bar.bot_handle", "a bot's name on its ship bar: in-world text that stands free over the ship"},
 };
 
-std::string formatted(const std::string& text, const std::vector<std::string>& args) {
+std::string formatted(const std::string& text, const std::vector<std::string>& args,
+                      const std::vector<std::pair<const char*, float>>& named = {}) {
     fmt::dynamic_format_arg_store<fmt::format_context> store;
     for (const std::string& a : args) store.push_back(a);
+    for (const auto& [name, value] : named) store.push_back(fmt::arg(name, value));
     try {
         return fmt::vformat(text, store);
     } catch (const fmt::format_error&) {
@@ -537,7 +556,7 @@ TEST_F(TextBoxes, EveryCodeTextFitsItsLabelInEveryLanguage) {
         for (const char* language : eng::TextTable::kLanguages) {
             const std::string* t = shippedTable().find(ct.key, language);
             ASSERT_NE(t, nullptr) << ct.key;
-            expectFits(std::string(ct.key) + " in " + c->where + " [" + language + "]", shown(formatted(*t, ct.args)),
+            expectFits(std::string(ct.key) + " in " + c->where + " [" + language + "]", shown(formatted(*t, ct.args, ct.named)),
                        styleOf(*c), boxOf(*c));
         }
     }

@@ -3,6 +3,7 @@
 // (with its menu open) and the result screen lands inside the window, and 16:9 stays exactly where the
 // fixed 1920 x 1080 layout put it.
 #include "engine/core/world.h"
+#include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
 #include "tests/support/case_name.h"
@@ -45,6 +46,7 @@ const Screen kScreens[] = {
     {"captains", "Menu", {"b_capitan"}},
     {"battle", "1", {}},
     {"battleMenu", "1", {"ButtonHome"}},
+    {"tutorialMenu", "0", {"ButtonHome"}},
     {"reward", "Reward", {}},
 };
 
@@ -99,6 +101,60 @@ TEST_P(WindowShapes, EveryWidgetLandsInsideTheWindow) {
 INSTANTIATE_TEST_SUITE_P(ShippedScreens, WindowShapes, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.screen.name) + "_" + info.param.shape.name;
+                         });
+
+// The pause menu in every window shape, in a battle and in the tutorial: each of its buttons is
+// reachable by keys and the d-pad (nothing drawn over it), in the order they stand, and its dim layer
+// covers the battle's own controls so none of them can be pressed under it.
+struct MenuCase {
+    const char* scene;
+    Shape shape;
+};
+
+std::vector<MenuCase> menuCases() {
+    std::vector<MenuCase> out;
+    for (const char* scene : {"1", "0"})
+        for (const Shape& w : kShapes) out.push_back({scene, w});
+    return out;
+}
+
+class PauseMenuShapes : public ::testing::TestWithParam<MenuCase> {
+protected:
+    test_support::FixtureWorld fixture_{test_support::onShippedContent()};
+};
+
+TEST_P(PauseMenuShapes, EveryButtonIsReachableByKeysAndNothingBeneathCanBePressed) {
+    const MenuCase c = GetParam();
+    eng::World& w = fixture_.world();
+    std::string error;
+    ASSERT_TRUE(w.loadSceneNow(c.scene, &error)) << error;
+    for (int i = 0; i < 3; ++i) w.frame(kFrame);
+    eng::UiLayout before;
+    before.build(w, c.shape.width, c.shape.height);
+    std::vector<glm::vec2> controls; // the centres of the battle's own buttons
+    for (const eng::UiElement& e : before.elements())
+        if (e.button && e.max.x > 0.f && e.max.y > 0.f) controls.push_back((e.min + e.max) * 0.5f);
+    ASSERT_GE(controls.size(), 2u);
+
+    w.input().pressKey("escape");
+    w.frame(kFrame);
+    eng::UiLayout layout;
+    layout.build(w, c.shape.width, c.shape.height);
+    std::vector<std::string> reachable;
+    for (const eng::UiElement* e : eng::UiFocus::reachable(layout))
+        reachable.push_back(e->object.get() ? e->object->name() : "?");
+    EXPECT_EQ(reachable, (std::vector<std::string>{"ButtonClose", "MusicDown", "MusicUp", "EffectsDown", "EffectsUp",
+                                                   "ButtonExit"}));
+    for (const glm::vec2 p : controls) {
+        const eng::Button* b = layout.buttonAt(p);
+        EXPECT_TRUE(b == nullptr || b->component == "OverlayCanvas" || b->component == "SoundVolumes")
+            << "a battle control at " << p.x << "," << p.y << " can be pressed under the menu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleAndTutorial, PauseMenuShapes, ::testing::ValuesIn(menuCases()),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             return std::string("scene") + info.param.scene + "_" + info.param.shape.name;
                          });
 
 // At the reference's own shape the window-filling panels and the fitted scale put every widget where
