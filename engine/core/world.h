@@ -41,7 +41,10 @@ struct RaycastHit {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    virtual void play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) = 0;
+    // `volume` is the source's own, 0..1; `level` the effects level it is heard at (global x effects,
+    // 0..1, as the world had it at the play). The sink keeps them apart so a later change of level
+    // applies to the source's own volume.
+    virtual void play(const std::string& clip, float volume, float level, bool loop, uint64_t sourceUid) = 0;
     virtual void stop(uint64_t sourceUid) = 0;
 };
 

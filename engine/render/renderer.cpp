@@ -259,7 +259,7 @@ void Renderer::computeView(World& world, int width, int height) {
     if (!c) return;
     view_.volume = c->view(view_.aspect); // culling keeps the stepped camera: less than a step apart
     // The camera is drawn where its follow stands between steps, like everything it looks at.
-    const glm::mat4 camMatrix = drawnWorldMatrix(*cam, drawnFraction_);
+    const glm::mat4 camMatrix = glm::translate(glm::mat4(1.f), c->drawOffset) * drawnWorldMatrix(*cam, drawnFraction_);
     view_.position = glm::vec3(camMatrix[3]);
     const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(camMatrix[0])),
                                                                 glm::normalize(glm::vec3(camMatrix[1])),

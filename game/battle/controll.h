@@ -11,6 +11,7 @@
 namespace game {
 
 class Cannons;
+class CombatFeedback;
 class GameManager;
 class InfoBar;
 
@@ -38,6 +39,7 @@ public:
     eng::ObjectRef Model;          // the hull model under Body
     float curHp = 0.f;             // current hit points, 0..maxHp
     float slowEffectTime = 0.f;    // seconds of slowing left
+    int32_t zoneHits = 0;          // once-a-second zone checks that found the ship outside (the warning reads it)
     float killExp = 100.f;         // experience for a ship the player sinks
     float barrelExp = 40.f;        // experience for an experience barrel the player takes
     float barrelHeal = 0.25f;      // share of maxHp a hit-point barrel restores
@@ -76,6 +78,8 @@ private:
     void spawnEffect(size_t index, glm::vec3 position, bool sound = false) const;
     void dropTarget();
     GameManager* manager() const;                // "GameManager", when present
+    CombatFeedback* feedback() const;            // "CombatFeedback", when the scene shows hits
+    bool firedByPlayer(const std::string& shooter) const; // `shooter` is the player's ship's name
     InfoBar* bar() const;                        // the ship bar, when present
     game::Cannons* rack() const;                 // the cannon rack, when present
     static bool afloat(const eng::ObjectRef& ship); // a live ship whose Death has not run

@@ -225,10 +225,15 @@ TEST_F(PauseMenu, LevelsSetInThePauseMenuAreSavedAndHeard) {
     const uint32_t clicks = click->playCount();
     EXPECT_EQ(clicks, 2u) << "each effects step is heard";
     click->Play();
+    // Every click still sounding is at 0.64, the two step clicks too, though each was made in the
+    // frame its press lowered the level.
     int heard = 0;
-    for (int c = 0; c < 32; ++c)
-        if (c != mixer->musicChannel() && Mix_Playing(c) && mixer->channelVolume(c) == 82) ++heard;
-    EXPECT_EQ(heard, 1);
+    for (int c = 0; c < 32; ++c) {
+        if (c == mixer->musicChannel() || !Mix_Playing(c)) continue;
+        ++heard;
+        EXPECT_EQ(mixer->channelVolume(c), 82) << "channel " << c;
+    }
+    EXPECT_GE(heard, 1);
 
     // The scene's own levels (the next battle's) are the saved ones.
     pressInMenu("ButtonClose");

@@ -475,6 +475,12 @@ const std::vector<CodeText>& codeTexts() {
         {"skill.movement_speed", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.mobility", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.increased_damage", {}, "SkillPanel/Panel/Card0/Text"},
+        // The longest names a bot or a captain sails under.
+        {"hud.you_sank", {"Swashbuckler"}, "KillBanner/Panel/Text"},
+        {"hud.you_sank", {"Player#983408"}, "KillBanner/Panel/Text"},
+        {"hud.sunk_by", {"Swashbuckler"}, "SunkCard/Panel/Text"},
+        {"hud.sunk_by", {"ShadowHunter"}, "SunkCard/Panel/Text"},
+        {"hud.sunk_by_zone", {}, "SunkCard/Panel/Text"},
         {"skill.amount.double_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
         {"skill.amount.triple_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
         {"skill.amount.speed_recharge", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},

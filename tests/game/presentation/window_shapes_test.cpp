@@ -3,14 +3,19 @@
 // (with its menu open) and the result screen lands inside the window, and 16:9 stays exactly where the
 // fixed 1920 x 1080 layout put it.
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
+#include "game/battle/controll.h"
+#include "game/battle/game_manager.h"
+#include "game/battle/combat_feedback.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +42,19 @@ struct Screen {
     const char* name;
     const char* scene;
     std::vector<std::string> presses; // object names of buttons pressed in turn, a frame after each
+    void (*then)(eng::World&) = nullptr; // what happens next, a few frames before the check
 };
+
+// A battle's kill banner and sinking card, both up, with the longest names the game gives ships.
+void showBannerAndCard(eng::World& w) {
+    auto* feedback = w.findComponent<game::CombatFeedback>("CombatFeedback");
+    ASSERT_NE(feedback, nullptr);
+    feedback->playerSank("Swashbuckler");
+    feedback->playerSunk("ShadowHunter", false);
+}
+
+// The tutorial's first touch of the stick: step 2 and the enemy show.
+void touchTheStick(eng::World& w) { w.input().setAxis("Vertical", 1.f); }
 
 const Screen kScreens[] = {
     {"hangar", "Menu", {}},
@@ -46,6 +63,9 @@ const Screen kScreens[] = {
     {"captains", "Menu", {"b_capitan"}},
     {"battle", "1", {}},
     {"battleMenu", "1", {"ButtonHome"}},
+    {"battleFeedback", "2", {}, showBannerAndCard},
+    {"tutorial", "0", {}},
+    {"tutorialStep2", "0", {}, touchTheStick},
     {"tutorialMenu", "0", {"ButtonHome"}},
     {"reward", "Reward", {}},
 };
@@ -73,6 +93,10 @@ protected:
             eng::Button* b = fixture_.world().findComponent<eng::Button>(name);
             ASSERT_NE(b, nullptr) << name;
             ASSERT_TRUE(b->press(&error)) << name << ": " << error;
+            for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
+        }
+        if (screen.then) {
+            screen.then(fixture_.world());
             for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
         }
     }
@@ -197,5 +221,73 @@ TEST(WindowShapesAtSixteenNine, MatchTheFixedBoxLayout) {
         EXPECT_FALSE(stretched.empty() && std::string(screen.scene) == "Menu") << "the hangar's panels fill the window";
     }
 }
+
+// The battle's guidance at work (the pointer toward safety, the warning, the small map and the enemy
+// markers all up): every piece lands inside the window, and none covers a control.
+class GuidanceShapes : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(GuidanceShapes, GuidanceStaysInsideTheWindowAndOffTheControls) {
+    const Shape shape = GetParam();
+    test_support::FixtureWorld fixture{test_support::onShippedContent()};
+    eng::World& world = fixture.world();
+    std::string error;
+    ASSERT_TRUE(world.loadSceneNow("1", &error)) << error;
+    world.setViewAspect(static_cast<float>(shape.width) / static_cast<float>(shape.height));
+    for (int i = 0; i < 3; ++i) world.frame(kFrame);
+    auto* gm = world.findComponent<game::GameManager>("GameManager");
+    ASSERT_NE(gm, nullptr);
+    eng::GameObject* own = gm->Character.get();
+    ASSERT_NE(own, nullptr);
+    own->getComponent<game::Controll>()->maxHp = own->getComponent<game::Controll>()->curHp = 1e6f;
+    gm->zoneRadial = 40.f;
+    own->transform().setPosition({45.f, 0.f, 30.f});
+    float angle = 0.f;
+    for (const eng::ObjectRef& r : world.findAllWithTag("Player"))
+        if (r.get() != own) {
+            r->transform().setPosition(glm::vec3(std::sin(angle), 0.f, std::cos(angle)) * 160.f);
+            angle += 0.9f;
+        }
+    for (int i = 0; i < 90; ++i) world.frame(kFrame); // a zone check has hurt the ship
+    ASSERT_TRUE(world.find("WarningPanel")) << "the warning is up";
+    ASSERT_TRUE(world.find("Pointer")) << "the pointer toward safety is up";
+
+    eng::UiLayout layout;
+    layout.build(world, shape.width, shape.height);
+    const float w = static_cast<float>(shape.width);
+    const float h = static_cast<float>(shape.height);
+    const eng::GameObject* hud = world.find("BattleHud").get();
+    ASSERT_NE(hud, nullptr);
+    std::vector<const eng::UiElement*> guidance, controls;
+    size_t markers = 0;
+    for (const eng::UiElement& e : layout.elements()) {
+        const eng::GameObject* g = e.object.get();
+        if (!g) continue;
+        bool inHud = false;
+        for (const eng::GameObject* p = g; p; p = p->transform().parent().get()) inHud = inHud || p == hud;
+        if (inHud) guidance.push_back(&e);
+        if (e.button || g->name() == "KillsPanel" || g->name() == "LevelBar") controls.push_back(&e);
+        if (g->name() == "EdgeMarker") ++markers;
+    }
+    EXPECT_GT(markers, 0u);
+    // The camera keeps the player's own ship in the middle, clear of every control.
+    const auto* camera = world.mainCamera()->getComponent<eng::Camera>();
+    const glm::vec2 ownAt = glm::vec2(camera->viewportPoint(own->transform().position(), w / h)) * glm::vec2(w, h);
+    for (const eng::UiElement* c : controls)
+        EXPECT_FALSE(c->contains(ownAt)) << "the player's ship under " << c->object->name();
+    for (const eng::UiElement* e : guidance) {
+        const std::string name = e->object->name();
+        EXPECT_GE(e->min.x, -kSlack) << name;
+        EXPECT_GE(e->min.y, -kSlack) << name;
+        EXPECT_LE(e->max.x, w + kSlack) << name;
+        EXPECT_LE(e->max.y, h + kSlack) << name;
+        for (const eng::UiElement* c : controls) {
+            const bool apart = e->max.x <= c->min.x || c->max.x <= e->min.x || e->max.y <= c->min.y || c->max.y <= e->min.y;
+            EXPECT_TRUE(apart) << name << " covers " << c->object->name();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedShapes, GuidanceShapes, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 } // namespace
