@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ constexpr int kChannels = 2;       // the device's; clips are made in this forma
 constexpr int kVoices = 32;        // effect sounds at once (a full broadside of eight ships fits)
 constexpr int kMusicChannels = 2;  // reserved: the loop fading out and the one fading in
 
+#ifndef __EMSCRIPTEN__
 // ALSA's library reports each failed probe of a missing card on stderr by itself (eight lines on a
 // machine without one). The game says once in its log that it plays silent instead.
 extern "C" void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
@@ -34,6 +37,9 @@ void quietAlsaErrors() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
 }
+#else
+void quietAlsaErrors() {} // a browser has no ALSA (and a dlopen there aborts the page)
+#endif
 
 // Fades `channel` out, or stops it where SDL_mixer cannot fade (no time given, or a loop still at
 // silence at the start of its fade in).

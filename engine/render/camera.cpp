@@ -11,6 +11,20 @@ void Camera::describe(Describer<Camera>& d) {
     d.field("fieldOfView", &Camera::fieldOfView).field("orthographic", &Camera::orthographic);
     d.field("orthographicSize", &Camera::orthographicSize).field("nearClip", &Camera::nearClip);
     d.field("farClip", &Camera::farClip).field("background", &Camera::background);
+    d.field("minAspect", &Camera::minAspect);
+}
+
+float Camera::fieldOfViewAt(float aspect) const {
+    const float fov = glm::clamp(fieldOfView, 1.f, 179.f);
+    if (!(aspect > 0.f) || !(minAspect > aspect)) return fov;
+    // Same horizontal half-angle as at minAspect: tan(h) = tan(v) * aspect.
+    const float horizontal = std::tan(glm::radians(fov) * 0.5f) * minAspect;
+    return glm::clamp(glm::degrees(2.f * std::atan(horizontal / aspect)), 1.f, 179.f);
+}
+
+float Camera::orthographicSizeAt(float aspect) const {
+    if (!(aspect > 0.f) || !(minAspect > aspect)) return orthographicSize;
+    return orthographicSize * minAspect / aspect;
 }
 
 CameraView Camera::view(float aspect) const {
@@ -21,9 +35,9 @@ CameraView Camera::view(float aspect) const {
     v.nearClip = nearClip;
     v.farClip = farClip;
     v.orthographic = orthographic;
-    v.halfHeight = orthographicSize;
-    v.halfWidth = orthographicSize * aspect;
-    const float a = glm::radians(glm::clamp(fieldOfView, 1.f, 179.f)) * 0.5f;
+    v.halfHeight = orthographicSizeAt(aspect);
+    v.halfWidth = v.halfHeight * aspect;
+    const float a = glm::radians(fieldOfViewAt(aspect)) * 0.5f;
     const float b = std::atan(std::tan(a) * aspect);
     v.cosA = std::cos(a);
     v.sinA = std::sin(a);
@@ -49,9 +63,10 @@ glm::vec3 Camera::viewportPoint(glm::vec3 world, float aspect) const {
     const glm::vec3 p = glm::inverse(t.rotation()) * (world - t.position()); // camera space, +z ahead
     glm::vec2 half{0.f};                                                       // half the view, at depth p.z
     if (orthographic) {
-        half = glm::vec2(orthographicSize * aspect, orthographicSize);
+        const float h = orthographicSizeAt(aspect);
+        half = glm::vec2(h * aspect, h);
     } else {
-        const float h = std::tan(glm::radians(glm::clamp(fieldOfView, 1.f, 179.f)) * 0.5f) * std::max(p.z, 1e-4f);
+        const float h = std::tan(glm::radians(fieldOfViewAt(aspect)) * 0.5f) * std::max(p.z, 1e-4f);
         half = glm::vec2(h * aspect, h);
     }
     return {0.5f + 0.5f * p.x / half.x, 0.5f + 0.5f * p.y / half.y, p.z};

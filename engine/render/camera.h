@@ -35,6 +35,13 @@ public:
     float nearClip = 0.3f;         // world units
     float farClip = 1000.f;        // world units
     Color background{0.35f, 0.6f, 0.8f, 1.f}; // clear colour
+    float minAspect = 0.f;         // width / height below which the view keeps the width it has at this
+                                   // aspect and grows taller instead (a phone held upright); 0: never
+
+    // The vertical field of view, degrees, and the orthographic half height, world units, actually
+    // drawn in a view of `aspect`: the content's values, widened below minAspect.
+    float fieldOfViewAt(float aspect) const;
+    float orthographicSizeAt(float aspect) const;
 
     // Whether a world-space sphere lies at least partly inside the view, for a view of `aspect`
     // (width / height).

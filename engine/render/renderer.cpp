@@ -234,10 +234,10 @@ void Renderer::computeView(World& world, int width, int height) {
     const float nearClip = std::max(c->nearClip, 0.01f);
     const float farClip = std::max(c->farClip, nearClip + 0.1f);
     if (c->orthographic) {
-        const float h = std::max(c->orthographicSize, 0.01f);
+        const float h = std::max(c->orthographicSizeAt(view_.aspect), 0.01f);
         view_.proj = glm::ortho(-h * view_.aspect, h * view_.aspect, -h, h, nearClip, farClip);
     } else {
-        view_.proj = glm::perspective(glm::radians(std::clamp(c->fieldOfView, 1.f, 179.f)), view_.aspect, nearClip, farClip);
+        view_.proj = glm::perspective(glm::radians(c->fieldOfViewAt(view_.aspect)), view_.aspect, nearClip, farClip);
     }
     view_.viewProj = view_.proj * view_.view;
 }

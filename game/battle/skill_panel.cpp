@@ -141,9 +141,14 @@ std::string SkillPanel::amount(int32_t numSkill, const Controll& ship, const std
     applyStats(after, numSkill, bulletSpeedCeiling);
     const float now = statOf(after, numSkill);
     const float percent = before != 0.f ? (now - before) / before * 100.f : 0.f;
+    const auto args = fmt::make_format_args(fmt::arg("before", before), fmt::arg("after", now),
+                                            fmt::arg("change", now - before), fmt::arg("percent", percent));
+    if (world().texts().find(pattern, world().language())) {
+        std::string text = world().texts().format(pattern, world().language(), args);
+        return text == pattern ? std::string() : text; // no language's text formats: the caption alone
+    }
     try {
-        return fmt::format(fmt::runtime(pattern), fmt::arg("before", before), fmt::arg("after", now),
-                           fmt::arg("change", now - before), fmt::arg("percent", percent));
+        return fmt::vformat(pattern, args);
     } catch (const fmt::format_error&) {
         return {}; // a broken pattern in the content: the card shows its caption alone
     }

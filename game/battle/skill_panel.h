@@ -24,8 +24,9 @@ public:
     std::vector<eng::ObjectRef> SkillObject; // the three cards, in card order
     std::vector<int32_t> SkillNum;           // the skill drawn for each card
     std::vector<eng::ObjectRef> SkillAmount; // each card's amount label, in card order
-    // Amount captions by skill number, fmt patterns over {before}, {after}, {change} (after - before)
-    // and {percent} (the change in per cent of before): "reload {percent:+.0f}%".
+    // Amount captions by skill number: keys of the text table ("skill.amount.mobility") whose texts
+    // are fmt patterns over {before}, {after}, {change} (after - before) and {percent} (the change in
+    // per cent of before): "reload {percent:+.0f}%". An entry that is no key is the pattern itself.
     std::vector<std::string> amountText;
     std::vector<std::string> pickKeys;       // the key that picks each card, in card order ("1")
     std::vector<std::string> pickButtons;    // the gamepad button that picks each card ("pad_x")
@@ -34,7 +35,8 @@ public:
     void onCreate() override;
     void onFrame() override; // a pick key chooses its card on the newest open panel
 
-    // What skill `numSkill` would do to the ship now, by `pattern`; "" when the pattern does not fit.
+    // What skill `numSkill` would do to the ship now, by `pattern` (a text key or a pattern), in the
+    // player's language; "" when the pattern does not fit.
     std::string amount(int32_t numSkill, const Controll& ship, const std::string& pattern) const;
 
     void SkillEffect(int32_t numSkill); // applies one skill to the player's ship and closes the panel

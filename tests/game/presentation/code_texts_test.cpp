@@ -5,6 +5,7 @@
 #include "engine/core/text_table.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/info_bar.h"
+#include "game/battle/skill_panel.h"
 #include "game/presentation/new_line_text.h"
 #include "game/profile/profile.h"
 #include "tests/support/game_session.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,13 @@ eng::TextTable shippedTable() {
 }
 
 // The fewest whole-number arguments `text` formats with (fmt refuses a placeholder with no
-// argument); -1 when no count up to four does.
+// argument), beside the named numbers a card's amount takes; -1 when no count up to four does.
 int argumentsNeeded(const std::string& text) {
     for (int n = 0; n <= 4; ++n) {
         fmt::dynamic_format_arg_store<fmt::format_context> args;
         for (int i = 0; i < n; ++i) args.push_back(i);
+        // The numbers a level-up card's amount names (game/battle/skill_panel.cpp).
+        for (const char* name : {"before", "after", "change", "percent"}) args.push_back(fmt::arg(name, 1.f));
         try {
             (void)fmt::vformat(text, args);
             return n;
@@ -244,6 +248,26 @@ TEST_P(CodeTextsInLanguage, TheBattleShowsLevelAutoFireAndSkillCaptionsInIt) {
         cards += matched;
     }
     EXPECT_EQ(cards, 3);
+
+    // Each card's amount is its skill's amount text in this language: its longest run of words
+    // (what lies between the number placeholders) is on the card.
+    const auto* panel = session_->world().findComponent<game::SkillPanel>("Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SkillAmount.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const eng::GameObject* amount = panel->SkillAmount[i].get();
+        ASSERT_NE(amount, nullptr);
+        const auto* label = amount->getComponent<eng::Label>();
+        ASSERT_NE(label, nullptr);
+        const std::string& key = panel->amountText.at(static_cast<size_t>(panel->SkillNum.at(i)));
+        const std::string* pattern = table_.find(key, GetParam().language);
+        ASSERT_NE(pattern, nullptr) << key;
+        std::string words;
+        std::stringstream runs(std::regex_replace(*pattern, std::regex("\\{[^}]*\\}"), "\n"));
+        for (std::string run; std::getline(runs, run);)
+            if (run.size() > words.size()) words = run;
+        EXPECT_NE(label->text.find(words), std::string::npos) << "card " << i << " shows \"" << label->text << "\", not \"" << words << "\"";
+    }
 }
 
 TEST_P(CodeTextsInLanguage, TheRewardScreenSaysALossInIt) {

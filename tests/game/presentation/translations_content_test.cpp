@@ -449,7 +449,13 @@ struct CodeText {
     const char* key;
     std::vector<std::string> args; // formatted as strings: the widest value the game shows
     const char* label;
+    std::vector<std::pair<const char*, float>> named{}; // named numbers, for the texts that take them
 };
+
+// The widest numbers a card's amount shows: a triple shot, a stat doubled or lost, a spread of ten
+// degrees gone.
+const std::vector<std::pair<const char*, float>> kWidestAmounts = {
+    {"before", -100.f}, {"after", 3.f}, {"change", -10.f}, {"percent", -100.f}};
 
 const std::vector<CodeText>& codeTexts() {
     static const std::vector<CodeText> texts = {
@@ -467,6 +473,15 @@ const std::vector<CodeText>& codeTexts() {
         {"skill.movement_speed", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.mobility", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.increased_damage", {}, "SkillPanel/Panel/Card0/Text"},
+        {"skill.amount.double_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.triple_attack", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.speed_recharge", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.bullet_speed", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.accuracy", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.attack_range", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.movement_speed", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.mobility", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
+        {"skill.amount.increased_damage", {}, "SkillPanel/Panel/Card0/Amount", kWidestAmounts},
     };
     return texts;
 }
@@ -476,9 +491,11 @@ const Untranslated kUnboxed[] = {
     {"bar.bot_handle", "a bot's name on its ship bar: in-world text that stands free over the ship"},
 };
 
-std::string formatted(const std::string& text, const std::vector<std::string>& args) {
+std::string formatted(const std::string& text, const std::vector<std::string>& args,
+                      const std::vector<std::pair<const char*, float>>& named = {}) {
     fmt::dynamic_format_arg_store<fmt::format_context> store;
     for (const std::string& a : args) store.push_back(a);
+    for (const auto& [name, value] : named) store.push_back(fmt::arg(name, value));
     try {
         return fmt::vformat(text, store);
     } catch (const fmt::format_error&) {
@@ -537,7 +554,7 @@ TEST_F(TextBoxes, EveryCodeTextFitsItsLabelInEveryLanguage) {
         for (const char* language : eng::TextTable::kLanguages) {
             const std::string* t = shippedTable().find(ct.key, language);
             ASSERT_NE(t, nullptr) << ct.key;
-            expectFits(std::string(ct.key) + " in " + c->where + " [" + language + "]", shown(formatted(*t, ct.args)),
+            expectFits(std::string(ct.key) + " in " + c->where + " [" + language + "]", shown(formatted(*t, ct.args, ct.named)),
                        styleOf(*c), boxOf(*c));
         }
     }
