@@ -42,6 +42,16 @@ Sinkings sinkingsOf(const game::GameManager& gm) {
     return {gm.sinkingsByZone, gm.sinkingsByBots, gm.sinkingsByPlayer};
 }
 
+// A sinking ship is destroyed within its frame, so a ship still there after a frame is afloat.
+bool playerAfloat(const game::GameManager& gm) { return static_cast<bool>(gm.Character.get()); }
+
+// What sank the player's ship, for balancing: the sinking counted in the frame it went down.
+const char* sunkBy(const Sinkings& before, const Sinkings& after) {
+    if (after.zone > before.zone) return "zone";
+    if (after.bots > before.bots) return "bot";
+    return "unknown";
+}
+
 // Chooses a card on an open skill panel after a moment's thought, as a new player would: any card,
 // none preferred. The choice uses its own generator so the game's random numbers stay the game's.
 class SkillPicker {
@@ -155,13 +165,22 @@ private:
         const int32_t captain = store_.getInt(game::profile::keys::kCurCapitan);
         int64_t frames = 0;
         Sinkings sunk;
+        const char* playerSunkBy = nullptr; // stays empty while the player's ship is afloat
+        double playerSunkAt = 0.0;          // simulated seconds into the battle
         while (world_.sceneName() == scene && frames * kFrame < kBattleCapSeconds) {
             // Read before each frame: the manager is gone once the result screen has loaded.
-            if (const auto* gm = world_.findComponent<game::GameManager>("GameManager")) sunk = sinkingsOf(*gm);
+            const auto* gm = world_.findComponent<game::GameManager>("GameManager");
+            if (gm) sunk = sinkingsOf(*gm);
+            const bool afloat = gm && playerAfloat(*gm);
             pilot_.drive(world_, rng_);
             picker_.drive(world_, rng_);
             world_.frame(kFrame);
             ++frames;
+            if (const auto* after = world_.findComponent<game::GameManager>("GameManager");
+                afloat && after && !playerSunkBy && !playerAfloat(*after)) {
+                playerSunkBy = sunkBy(sunk, sinkingsOf(*after));
+                playerSunkAt = static_cast<double>(frames) * kFrame;
+            }
         }
         if (tutorial && world_.sceneName() != scene) {
             ++tally_.tutorialMatches;
@@ -193,13 +212,19 @@ private:
                                        {"sunk_by_bots", sunk.bots}, {"sunk_by_player", sunk.player},
                                        {"hull", hull},              {"captain", captain},
                                        {"gold", store_.getInt(game::profile::keys::kGold)}};
+        if (playerSunkBy) {
+            line["player_sunk_by"] = playerSunkBy;
+            line["player_sunk_at"] = std::round(playerSunkAt * 10) / 10;
+        }
         out_ << line.dump() << '\n';
         out_.flush();
         std::vector<InvariantViolation> paid;
         const auto* rule = world_.findComponent<game::RewardScene>("RewardScene");
         if (!rule) paid.push_back({"award_wrong", "the result screen has no RewardScene to pay by"});
-        else if (award != rule->award(place))
-            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, rule->award(place))});
+        else if (const int32_t due = rule->payment(place, store_.getInt(game::profile::keys::kLeftMatch) == 1,
+                                                   store_.getInt(game::profile::keys::kMatchSeconds));
+                 award != due)
+            paid.push_back({"award_wrong", fmt::format("place {} paid {} gold, not {}", place, award, due)});
         if (report("after battle", paid)) return kExitInvariantBroken;
         return checkProfile("after battle") ? kExitInvariantBroken : 0;
     }

@@ -6,6 +6,7 @@
 #include "game/battle/camera_movement.h"
 #include "game/battle/cannons.h"
 #include "game/battle/controll.h"
+#include "game/battle/edge_markers.h"
 #include "game/battle/enemy_arrow.h"
 #include "game/battle/game_manager.h"
 #include "game/battle/hp_respawn.h"
@@ -13,15 +14,19 @@
 #include "game/battle/info_plane.h"
 #include "game/battle/info_text.h"
 #include "game/battle/level_progress.h"
+#include "game/battle/minimap.h"
 #include "game/battle/on_cannon.h"
 #include "game/battle/on_island_bullet_destroy.h"
 #include "game/battle/on_model_ship.h"
+#include "game/battle/plate_spread.h"
 #include "game/battle/set_ship_settings.h"
 #include "game/battle/set_ship_settings_bot.h"
 #include "game/battle/set_ship_settings_tutorial.h"
 #include "game/battle/skill_panel.h"
 #include "game/battle/skill_panel_placement.h"
 #include "game/battle/skill_random.h"
+#include "game/battle/zone_arrow.h"
+#include "game/battle/zone_warning.h"
 #include "game/hangar/button_buy.h"
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/character_icon.h"
@@ -68,6 +73,11 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<OnIslandBulletDestroy>();
     r.add<InfoBar>();
     r.add<EnemyArrow>();
+    r.add<ZoneArrow>();
+    r.add<ZoneWarning>();
+    r.add<Minimap>();
+    r.add<EdgeMarkers>();
+    r.add<PlateSpread>();
     r.add<LevelProgress>();
     r.add<InfoPlane>();
     r.add<InfoText>();

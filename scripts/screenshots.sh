@@ -56,8 +56,44 @@ shot() { # NAME LANG SCENE FRAMES [CONSOLE LINE...]
     fi
     echo "$out/$name-$lang.png"
 }
+# The pause menu over a battle (Esc in a window), and the result screen of a match left through it.
+for lang in en ru; do
+    shot pause "$lang" 1 10 "frames 600" "key escape" "frames 2"
+done
+shot Reward-left en Reward 120 "kv set place 6" "kv set kills 1" "kv set leftMatch 1" "kv set matchSeconds 42"
 for lang in ru ar; do
     shot Menu-upgrade "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 40" "press s_damage" "frames 5"
     shot levelup "$lang" 1 30 "frames 120" "call GameManager.GameManager.GetExp 100000"
     shot Reward "$lang" Reward 120 "kv set place 3" "kv set kills 2"
 done
+# The battle's guidance: the player's ship outside a shrunk zone (the pointer toward safety, the zone
+# warning at its first damage, the small map with the zone's next circle), the rivals scattered out of
+# sight (their markers at the edge), and one rival on the player's ship (the two name plates stacked).
+# The rivals' names (quoted, as the console takes them) come from a headless run of the same start:
+# same seed, same scene, same console lines, so the same names are drawn.
+rivals() {
+    printf 'kv sets Nickname Drake\nframes 3\nlist Player\nquit\n' |
+        "$exe" --profile :memory: --seed 7 --headless --console --scene 1 2>/dev/null |
+        grep -o '"value":\[[^]]*\]' | tail -1 | sed 's/^"value":\[//; s/\]$//; s/","/"\n"/g' | grep -vx '"Drake"'
+}
+guidance() { # SIZE
+    local size="$1" file="$out/guidance-$1.png"
+    local args=(--profile :memory: --seed 7 --scene 1 --windowed "$size" --screenshot "$file" --frames 2
+        --before "kv sets Nickname Drake" --before "frames 3"
+        --before "set Drake.Controll.maxHp 100000" --before "set Drake.Controll.curHp 100000"
+        --before "set GameManager.GameManager.zoneRadial 40" --before "set Drake.position [48,0,26]")
+    local i=0 ship
+    while IFS= read -r ship; do
+        if [ "$i" -eq 0 ]; then args+=(--before "set $ship.position [48.5,0,26.5]")
+        else args+=(--before "set $ship.position [$((i * 67 % 260 - 130)),0,$((i * 101 % 260 - 130))]"); fi
+        i=$((i + 1))
+    done < <(rivals)
+    args+=(--before "frames 75")
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
+    else
+        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+    fi
+    echo "$file"
+}
+for size in 1280x720 720x1280; do guidance "$size"; done

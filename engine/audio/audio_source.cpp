@@ -21,9 +21,10 @@ void AudioSource::Play() {
     AudioState& audio = world().audio();
     ++playCount_;
     ++audio.playsRequested;
-    lastVolume_ = std::clamp(volume, 0.f, 1.f) * std::clamp(audio.globalVolume, 0.f, 1.f) *
-                  std::clamp(audio.effectsVolume, 0.f, 1.f);
-    if (audio.sink && !clip.empty()) audio.sink->play(clip, lastVolume_, loop, uid());
+    const float own = std::clamp(volume, 0.f, 1.f);
+    const float level = std::clamp(audio.globalVolume, 0.f, 1.f) * std::clamp(audio.effectsVolume, 0.f, 1.f);
+    lastVolume_ = own * level;
+    if (audio.sink && !clip.empty()) audio.sink->play(clip, own, level, loop, uid());
 }
 
 void AudioSource::Stop() {

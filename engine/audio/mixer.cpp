@@ -128,7 +128,7 @@ const Mixer::Clip* Mixer::find(const std::string& name) const {
 
 bool Mixer::hasClip(const std::string& name) const { return find(name) != nullptr; }
 
-void Mixer::play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) {
+void Mixer::play(const std::string& clip, float volume, float level, bool loop, uint64_t sourceUid) {
     const Clip* c = find(clip);
     if (!c) {
         ++dropped_;
@@ -139,11 +139,15 @@ void Mixer::play(const std::string& clip, float volume, bool loop, uint64_t sour
         ++dropped_;
         return;
     }
-    Mix_Volume(channel, toMixVolume(volume));
+    const float own = std::clamp(volume, 0.f, 1.f);
+    const float heard = std::clamp(level, 0.f, 1.f);
+    Mix_Volume(channel, toMixVolume(own * heard));
     channelOwner_[static_cast<size_t>(channel)] = sourceUid;
     channelChunk_[static_cast<size_t>(channel)] = c->chunk;
-    // A sound started while muted stays silent: its own volume cannot be told from the zero.
-    channelBase_[static_cast<size_t>(channel)] = effects_ > 0.f ? std::clamp(volume / effects_, 0.f, 1.f) : 0.f;
+    // A sound started while muted stays silent when the sound comes back on.
+    channelBase_[static_cast<size_t>(channel)] = heard > 0.f ? own : 0.f;
+    // A play made at a level the channels do not have yet (changed earlier this frame) is heard at
+    // it; follow() then brings every channel to the new level together.
     ++started_;
 }
 

@@ -29,7 +29,7 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    void play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) override;
+    void play(const std::string& clip, float volume, float level, bool loop, uint64_t sourceUid) override;
     void stop(uint64_t sourceUid) override;
     // Once a frame: takes in the clips made since, follows the volumes (sounds already playing get
     // louder or quieter with them) and starts, fades or changes the music the world asks for.
@@ -72,7 +72,7 @@ private:
     std::vector<uint64_t> channelOwner_;       // source uid per channel (0 = none)
     std::vector<Mix_Chunk*> channelChunk_;     // what was started on each channel
     std::vector<float> channelBase_;           // each channel's source volume before the effects level
-    float effects_ = 1.f;                      // effects level the plays were made at, 0..1
+    float effects_ = 1.f;                      // effects level the playing channels are set to, 0..1
     float musicVolume_ = 1.f;                  // music level, 0..1
     std::string musicClip_;                    // the loop wanted and, once made, sounding
     int musicChannel_ = -1;                    // reserved channel of the loop sounding, -1 = none

@@ -14,6 +14,8 @@ namespace eng {
 //  onTriggerContact when a collider of its object, or one under its object's rigid body, begins to
 //                touch another and one of the two is a trigger (also only after onFirstFrame);
 //  onVisible / onInvisible when its object's mesh renderer enters / leaves the main camera's view.
+// While the world is paused (World::setPaused) only behaviours whose runsWhilePaused() is true get
+// onFirstFrame and onFrame; no physics step runs for anyone.
 class Behaviour : public Component {
 public:
     virtual void onCreate() {}
@@ -25,6 +27,9 @@ public:
     virtual void onTriggerContact(GameObject& other) { (void)other; }
     virtual void onVisible() {}
     virtual void onInvisible() {}
+    // Menus over a paused match and services that are no part of the play (saving, adverts) say
+    // true; everything that plays (ships, clocks, effects) stops while the world is paused.
+    virtual bool runsWhilePaused() const { return false; }
 
     // Destroys this behaviour (not its object); no callback of it runs after this.
     void removeSelf();

@@ -194,6 +194,8 @@ bool World::callable(Behaviour* b) const {
 
 bool World::startedAndActive(Behaviour* b) const { return b->started_ && callable(b); }
 
+bool World::runsThisFrame(const Behaviour* b) const { return !paused_ || b->runsWhilePaused(); }
+
 void World::runCreate(GameObject& root) {
     if (root.destroyed_ || !root.activeInHierarchy()) return;
     // Index loops: a callback may add components or children; those run their own creation.
@@ -428,6 +430,7 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
     sweep();
     sceneName_ = std::string(name);
     ++scenesLoaded_;
+    paused_ = false; // a pause belongs to the scene's match
 
     std::vector<std::pair<Component*, const ComponentNode*>> made;
     std::vector<ObjectRef> roots;
@@ -532,18 +535,14 @@ void World::frame(float dt) {
     if (!(dt >= 0.f) || !std::isfinite(dt)) dt = 0.f;
     ++time_.frameCount;
     time_.frame = dt;
-    time_.sinceStart += dt;
-
-    // 2. fixed steps; time beyond the cap is dropped rather than owed
-    accumulator_ += dt;
-    int steps = 0;
-    while (accumulator_ + 1e-9 >= time_.step && steps < time_.maxStepsPerFrame) {
-        accumulator_ -= time_.step;
-        ++steps;
-        physicsStep();
+    if (paused_) {
+        // No game time passes; a key or release meant for play is not kept for after the pause.
+        input_.beginStep();
+        input_.endStep();
+    } else {
+        time_.sinceStart += dt;
+        runSteps(dt); // 2
     }
-    if (steps == time_.maxStepsPerFrame && accumulator_ >= time_.step) accumulator_ = 0.0;
-    if (accumulator_ < 0.0) accumulator_ = 0.0;
 
     runFirstFrames();  // 3
     runFrames();       // 4
@@ -553,6 +552,19 @@ void World::frame(float dt) {
     changeScene();        // 8
     input_.endFrame();
     log_.flush();
+}
+
+void World::runSteps(float dt) {
+    // Fixed steps; time beyond the cap is dropped rather than owed.
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= time_.step && steps < time_.maxStepsPerFrame) {
+        accumulator_ -= time_.step;
+        ++steps;
+        physicsStep();
+    }
+    if (steps == time_.maxStepsPerFrame && accumulator_ >= time_.step) accumulator_ = 0.0;
+    if (accumulator_ < 0.0) accumulator_ = 0.0;
 }
 
 void World::runVisibilityPasses() {
@@ -601,7 +613,7 @@ double World::stepFraction() const {
 void World::runFirstFrames() {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->started_ || !callable(b) || b->createdFrame >= time_.frameCount) continue;
+        if (b->started_ || !callable(b) || b->createdFrame >= time_.frameCount || !runsThisFrame(b)) continue;
         b->started_ = true;
         b->onFirstFrame();
     }
@@ -610,7 +622,7 @@ void World::runFirstFrames() {
 void World::runFrames() {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (startedAndActive(b)) b->onFrame();
+        if (startedAndActive(b) && runsThisFrame(b)) b->onFrame();
     }
 }
 

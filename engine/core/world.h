@@ -41,7 +41,10 @@ struct RaycastHit {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    virtual void play(const std::string& clip, float volume, bool loop, uint64_t sourceUid) = 0;
+    // `volume` is the source's own, 0..1; `level` the effects level it is heard at (global x effects,
+    // 0..1, as the world had it at the play). The sink keeps them apart so a later change of level
+    // applies to the source's own volume.
+    virtual void play(const std::string& clip, float volume, float level, bool loop, uint64_t sourceUid) = 0;
     virtual void stop(uint64_t sourceUid) = 0;
 };
 
@@ -70,6 +73,10 @@ struct AudioState {
 //   8. scene change, if one was requested: every object not marked to survive goes, the new scene's
 //      objects are created and their onCreate runs.
 // A window build draws after frame() returns.
+// While paused (setPaused), a frame runs no physics step, adds nothing to the step accumulator or to
+// Time::sinceStart (so delayed destroys wait too), drops the input edges queued for steps, and calls
+// onFirstFrame / onFrame only of behaviours that run while paused. Time::frame still holds the real
+// frame time for those. Loading a scene ends a pause.
 class World {
 public:
     World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldConfig config);
@@ -133,6 +140,9 @@ public:
 
     // ---- the frame
     void frame(float dt);
+    // Stops or restarts play (the in-match pause menu). Takes effect from the next frame on.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
     // Share of a physics step already owed but not yet run (the accumulator's remainder), 0 to 1:
     // drawing blends each object from its pose before the last step toward its pose after it by this.
     double stepFraction() const;
@@ -221,6 +231,7 @@ private:
     void markDestroyed(GameObject& object);
     void indexAdd(Index& index, const std::string& key, GameObject& object);
     void indexRemove(Index& index, const std::string& key, GameObject& object);
+    void runSteps(float dt); // the fixed physics steps this frame owes
     void physicsStep();
     void dispatchContacts();
     void runFirstFrames();
@@ -233,6 +244,7 @@ private:
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
     bool callable(Behaviour* b) const;
     bool startedAndActive(Behaviour* b) const;
+    bool runsThisFrame(const Behaviour* b) const; // not held back by a pause
 
     const TypeRegistry& types_;  // component types
     KeyValueStore& store_;       // the saved profile
@@ -264,6 +276,7 @@ private:
     std::function<bool(const GameObject&)> isCamera_; // the object carries a camera; null: none can
     std::vector<DelayedDestroy> delayed_;
     double accumulator_ = 0.0;                        // physics time not yet stepped, seconds
+    bool paused_ = false;                             // play stopped: see frame()
     std::string sceneName_;                           // current scene
     std::string pendingScene_;                        // requested, loaded at the end of the frame
     uint64_t scenesLoaded_ = 0;

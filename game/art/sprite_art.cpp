@@ -301,6 +301,30 @@ void bigArrow(Painter& pt, glm::vec2 dir) {
                 kWhite, 0.04f);
 }
 
+// The bold arrow pointing `degrees` clockwise from the picture's up: the edge pointers of the battle.
+void pointer(Painter& pt, float degrees) {
+    const float a = degrees / 180.f * kPi;
+    bigArrow(pt, {std::sin(a), std::cos(a)});
+}
+
+// Heading from "pointer" followed by whole degrees ("pointer0" .. "pointer359"); -1 for anything else.
+int pointerDegrees(std::string_view name) {
+    const std::string_view digits = name.substr(std::min<size_t>(name.size(), 7));
+    if (name.substr(0, 7) != "pointer" || digits.empty() || digits.size() > 3) return -1;
+    int n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n < 360 ? n : -1;
+}
+
+// The minimap's face: a dark see-through disc with a light rim.
+void mapDisc(Painter& pt) {
+    pt.fill(circle({0.5f, 0.5f}, 0.49f), {0.04f, 0.08f, 0.14f, 0.62f});
+    pt.fill(ring({0.5f, 0.5f}, 0.47f, 0.025f), {1.f, 1.f, 1.f, 0.7f});
+}
+
 void coinPicture(Painter& pt) {
     pt.outlined(circle({0.5f, 0.5f}, 0.42f), {0.85f, 0.6f, 0.12f, 1.f}, 0.03f);
     pt.fill(circle({0.5f, 0.5f}, 0.34f), {1.f, 0.8f, 0.25f, 1.f});
@@ -460,6 +484,10 @@ bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba) {
     else if (name == "arrowRight") bigArrow(pt, {1.f, 0.f});
     else if (name == "arrowLeft") bigArrow(pt, {-1.f, 0.f});
     else if (name == "coin") coinPicture(pt);
+    else if (name == "dot") pt.outlined(circle({0.5f, 0.5f}, 0.36f), kWhite, 0.08f);
+    else if (name == "ring") pt.fill(ring({0.5f, 0.5f}, 0.48f, 0.03f), kWhite);
+    else if (name == "mapDisc") mapDisc(pt);
+    else if (const int degrees = pointerDegrees(name); degrees >= 0) pointer(pt, static_cast<float>(degrees));
     else if (name == "sound") speaker(pt);
     else if (name == "statHp") heart(pt);
     else if (name == "statDamage") skillIcon(pt, 8);
@@ -479,7 +507,7 @@ const std::vector<std::string>& spriteNames() {
         for (int hull = 0; hull <= 5; ++hull) out.push_back("hull" + std::to_string(hull));
         for (int captain = 0; captain <= 10; ++captain) out.push_back("captain" + std::to_string(captain));
         for (const char* n : {"arrowUp", "arrowDown", "arrowRight", "arrowLeft", "coin", "sound", "statHp",
-                              "statDamage", "statSpeed", "statCannons", "statChain", "statMine"})
+                              "statDamage", "statSpeed", "statCannons", "statChain", "statMine", "dot", "ring", "mapDisc"})
             out.emplace_back(n);
         return out;
     }();
@@ -489,6 +517,7 @@ const std::vector<std::string>& spriteNames() {
 void addSprites(eng::SpriteLibrary& library) {
     for (const std::string& name : spriteNames()) library.add(name, drawSprite);
     library.addPrefix("skill_", drawSprite);
+    library.addPrefix("pointer", drawSprite);
 }
 
 } // namespace game::art

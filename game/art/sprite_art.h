@@ -11,6 +11,8 @@
 //   "captain0" .. "captain10"  shop portraits, dressed like the captain models
 //   "statHp", "statDamage", "statSpeed", "statCannons", "statChain", "statMine"  upgrade stats
 //   "arrowUp", "arrowDown", "arrowLeft", "arrowRight", "coin", "sound"
+//   "dot", "ring", "mapDisc"  the minimap's ship dots, zone circles and face
+//   "pointer0" .. "pointer359"  the bold arrow pointing that many degrees clockwise from up (edge pointers)
 //   "roundedPanel"         a filled panel with rounded corners, lit from the top
 //   "roundedFrame"         a rim of the colour round a dark see-through middle (a label inside can
 //                          share the frame's colour)
@@ -33,10 +35,10 @@ namespace game::art {
 // does not know (then `rgba` is left empty).
 bool drawSprite(std::string_view name, int size, std::vector<uint8_t>& rgba);
 
-// Every exact name drawSprite knows (the "skill_" names aside).
+// Every exact name drawSprite knows (the "skill_" and "pointer" names aside).
 const std::vector<std::string>& spriteNames();
 
-// Registers every picture above in `library`: the names of spriteNames() and the prefix "skill_".
+// Registers every picture above in `library`: the names of spriteNames() and the prefixes "skill_" and "pointer".
 void addSprites(eng::SpriteLibrary& library);
 
 } // namespace game::art

@@ -60,6 +60,7 @@ void Controll::describe(eng::Describer<Controll>& d) {
     d.field("Model", &Controll::Model);
     d.field("curHp", &Controll::curHp);
     d.field("slowEffectTime", &Controll::slowEffectTime);
+    d.field("zoneHits", &Controll::zoneHits);
     d.field("killExp", &Controll::killExp);
     d.field("barrelExp", &Controll::barrelExp);
     d.field("barrelHeal", &Controll::barrelHeal);

@@ -38,6 +38,7 @@ public:
     eng::ObjectRef Model;          // the hull model under Body
     float curHp = 0.f;             // current hit points, 0..maxHp
     float slowEffectTime = 0.f;    // seconds of slowing left
+    int32_t zoneHits = 0;          // once-a-second zone checks that found the ship outside (the warning reads it)
     float killExp = 100.f;         // experience for a ship the player sinks
     float barrelExp = 40.f;        // experience for an experience barrel the player takes
     float barrelHeal = 0.25f;      // share of maxHp a hit-point barrel restores

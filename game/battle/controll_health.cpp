@@ -36,6 +36,7 @@ void Controll::checkZone() {
     const float radius = gm->zoneRadial;
     const float r = glm::length(transform().position());
     if (!(r > radius)) return;
+    ++zoneHits;
     // Each tier beyond its distance applies on its own: with the shipped tiers a ship far out loses
     // 5 + 25 + 25 + 40 + 60 hit points a second. A tier without a damage entry does nothing.
     DoDamage(zoneDamage);

@@ -207,6 +207,9 @@ void GameManager::LevelFinish(const std::string& stage) {
         const int32_t place = Character ? std::max(n, 1) : std::max(n, 2);
         w.store().setInt(profile::keys::kPlace, place);
         w.store().setInt(profile::keys::kKills, numerKills);
+        // What the result screen needs to pay a left match by its length rather than by its place.
+        w.store().setInt(profile::keys::kLeftMatch, leave == 1 ? 1 : 0);
+        w.store().setInt(profile::keys::kMatchSeconds, std::max(truncToInt(timer), 0));
         Metrica* metrica = w.sceneName() != "0" ? w.findComponent<Metrica>("Analytics") : nullptr;
         if (metrica) {
             const FinishReport report = finishReport(place);

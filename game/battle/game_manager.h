@@ -100,7 +100,7 @@ private:
     std::string levelName;          // "ice", "summer", "storm"; empty in the tutorial
     float exp = 0.f;                // experience toward the next level, 0..100
     int32_t level = 0;              // the player's in-match level
-    float timer = 0.f;              // seconds since the match began
+    float timer = 0.f;              // seconds of play since the match began (a pause adds none)
     int32_t grandExp = 0;           // 1 when the debug flag "Exp" is on
 };
 

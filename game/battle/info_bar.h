@@ -30,6 +30,8 @@ public:
     std::string RandomNickname();
     std::string RandomNicknameOtherThan(const std::string& taken); // a bot's name, never `taken`
 
+    eng::ObjectRef ship() const { return parnt; } // the ship the bar follows
+
     // The bot nickname list, entries separated by commas and taken exactly as split.
     static const char* nicknameList();
 

@@ -17,14 +17,15 @@ public:
     static void describe(eng::Describer<SetShipSettingsBot>&) {}
     void onCreate() override;
 
-private:
     // How hard the bots are, from the battles the player has started (the curve is GameManager's).
     struct Strength {
-        float b = 0.5f;    // stat strength (shipped: 0.5 for the first 39 battles, then 1)
-        float g = 2.f;     // reload factor (shipped: 2 for the first 19 battles, then 1)
-        int32_t e = 0;     // extra broadside cannons over the player's (shipped: 1 from battle 6, 2 from 11)
+        float b = 0.5f;    // stat strength (shipped: 0.7 for the first 39 battles, then 1)
+        float g = 2.f;     // reload factor (shipped: 2 for the first 7 battles, then 1)
+        int32_t e = 0;     // extra broadside cannons over the player's (shipped: none)
     };
     static Strength strengthFor(const GameManager& gm, int32_t levelCount);
+
+private:
 
     void rollStats(Controll& ship, const Controll& player, const Strength& s); // the stats around the player's
     int32_t drawHull(GameManager& gm);                                           // hull number, at most the last hull

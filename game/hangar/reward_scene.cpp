@@ -4,8 +4,11 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
+#include "game/presentation/new_line_text.h"
 #include "game/presentation/tr.h"
 #include "game/profile/keys.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int32_t kFirstBattleScene = 1; // battle scenes are named "1" to "3"
 constexpr int32_t kLastBattleScene = 3;
+constexpr int64_t kSecondsPerMinute = 60;
 
 int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(
@@ -30,6 +34,7 @@ void RewardScene::describe(eng::Describer<RewardScene>& d) {
     d.field("lossBase", &RewardScene::lossBase);
     d.field("lossPerPlace", &RewardScene::lossPerPlace);
     d.field("minAward", &RewardScene::minAward);
+    d.field("leaveGoldPerMinute", &RewardScene::leaveGoldPerMinute);
     d.op("ButtonMainMenu", &RewardScene::ButtonMainMenu);
     d.op("ButtonNext", &RewardScene::ButtonNext);
 }
@@ -40,6 +45,23 @@ int32_t RewardScene::award(int32_t place) const {
     // 64-bit so a place edited into the profile (or a rule edited into content) cannot overflow.
     const int64_t loss = static_cast<int64_t>(lossBase) - static_cast<int64_t>(lossPerPlace) * place;
     return clampToInt32(std::max<int64_t>(loss, floor));
+}
+
+int32_t RewardScene::leaveCap(int32_t seconds) const {
+    const int64_t rate = std::max(leaveGoldPerMinute, 0);
+    const int64_t played = std::max(seconds, 0); // an edited profile may say anything
+    return clampToInt32(rate * played / kSecondsPerMinute);
+}
+
+int32_t RewardScene::payment(int32_t place, bool left, int32_t seconds) const {
+    const int32_t written = award(place);
+    return left ? std::min(written, leaveCap(seconds)) : written;
+}
+
+void RewardScene::explainLeave(int32_t seconds) {
+    const int32_t played = std::max(seconds, 0);
+    const std::string length = fmt::format("{}:{:02}", played / kSecondsPerMinute, played % kSecondsPerMinute);
+    setLabel("t_payNote", breakLines(tr(world(), "reward.left_early", length, std::max(leaveGoldPerMinute, 0))));
 }
 
 void RewardScene::setLabel(std::string_view objectName, std::string_view text) {
@@ -61,7 +83,11 @@ void RewardScene::onFirstFrame() {
     w.destroy(w.find(lost ? "b_next" : "b_tryagain"));
     if (lost) setLabel("t_status", tr(w, "reward.you_lose"));
     if (auto* jingle = w.findComponent<eng::AudioSource>(lost ? "s_defeat" : "s_victory")) jingle->Play();
-    const int32_t gold = award(place);
+    // Only a match left through its menu is paid by its length; a missing key reads as played out.
+    const bool left = store.getInt(profile::keys::kLeftMatch) == 1;
+    const int32_t seconds = store.getInt(profile::keys::kMatchSeconds);
+    const int32_t gold = payment(place, left, seconds);
+    if (left) explainLeave(seconds);
 
     // Saturating: gold edited up to the limit stays there rather than wrapping negative.
     store.setInt(profile::keys::kGold, clampToInt32(static_cast<int64_t>(store.getInt(profile::keys::kGold)) + gold));

@@ -20,6 +20,10 @@ public:
     int32_t lossBase = 140;     // gold of the loss formula before the place is taken off
     int32_t lossPerPlace = 15;  // gold taken off per place of a loss
     int32_t minAward = 5;       // the least a loss pays (place 9's award); a negative value counts as 0
+    // A match left through its menu pays its place's award, but never more than this much gold per
+    // minute played: the median played match's rate, so leaving at once and starting again never
+    // earns faster than playing. Matches that end by sinking or winning pay the award above.
+    int32_t leaveGoldPerMinute = 95; // gold per minute of play; a negative value counts as 0
 
     void onFirstFrame() override;
     void ButtonMainMenu();
@@ -27,9 +31,15 @@ public:
 
     // Gold paid for a place by the rule above; never negative.
     int32_t award(int32_t place) const;
+    // The most a match left after `seconds` of play may pay: leaveGoldPerMinute for each whole
+    // minute and pro rata for the rest, rounded down; never negative.
+    int32_t leaveCap(int32_t seconds) const;
+    // What the result screen pays: award(place), capped by leaveCap(seconds) when the match was left.
+    int32_t payment(int32_t place, bool left, int32_t seconds) const;
 
 private:
     void setLabel(std::string_view objectName, std::string_view text); // quietly skips a missing label
+    void explainLeave(int32_t seconds); // says on "t_payNote" how a left match was paid
     void playClick();                                                  // this object's own sound
 };
 

@@ -17,6 +17,7 @@ public:
     static constexpr const char* kTypeName = "newLineText";
     static void describe(eng::Describer<newLineText>&) {}
     void onFirstFrame() override;
+    bool runsWhilePaused() const override { return true; } // only the look of a label
 };
 
 } // namespace game

@@ -17,6 +17,8 @@ inline constexpr std::string_view kStartCounts = "StartCounts"; // battle scene 
 inline constexpr std::string_view kTutorMenu = "TutorMenu";     // 1 once the hangar tutorial is done
 inline constexpr std::string_view kPlace = "place";             // the last match's place, 1 = win
 inline constexpr std::string_view kKills = "kills";             // the last match's sinkings by the player
+inline constexpr std::string_view kLeftMatch = "leftMatch";     // 1: the last match was left through its menu; missing = 0
+inline constexpr std::string_view kMatchSeconds = "matchSeconds"; // whole seconds the last match was played (pauses not counted)
 inline constexpr std::string_view kAuto = "Auto";               // 1: auto-fire on
 inline constexpr std::string_view kSounds = "Sounds";           // 1: muted
 inline constexpr std::string_view kMusicVolume = "MusicVolume";     // music level in percent, 0..100; missing = the scene's default

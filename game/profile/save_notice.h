@@ -26,6 +26,7 @@ public:
 
     void onCreate() override;
     void onFrame() override;
+    bool runsWhilePaused() const override { return true; } // saving is no part of the play
 
 private:
     void show(const std::string& text);

@@ -46,6 +46,7 @@ public:
 
     void onCreate() override;
     void onFirstFrame() override;
+    bool runsWhilePaused() const override { return true; } // a service, not play
     void onFrame() override;
 
     void loadInter(); // loads the advert with a default request

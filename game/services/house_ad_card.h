@@ -16,6 +16,7 @@ public:
 
     void onCreate() override;
     void onFrame() override;
+    bool runsWhilePaused() const override { return true; } // a screen of its own, never play
 
     // The close button: ends the advert once the button is showing; before that, nothing.
     void Close();

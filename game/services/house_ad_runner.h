@@ -12,6 +12,7 @@ public:
     static void describe(eng::Describer<HouseAdRunner>& d);
 
     void onFrame() override;
+    bool runsWhilePaused() const override { return true; } // a service, not play
 };
 
 } // namespace game

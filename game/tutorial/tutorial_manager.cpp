@@ -23,6 +23,7 @@ void TutorialManager::describe(eng::Describer<TutorialManager>& d) {
     d.field("stage", &TutorialManager::stage);
     d.field("timer", &TutorialManager::timer);
     d.field("giveUpSeconds", &TutorialManager::giveUpSeconds);
+    d.op("Leave", &TutorialManager::Leave);
 }
 
 void TutorialManager::onFirstFrame() {
@@ -91,6 +92,17 @@ void TutorialManager::giveUp() {
     stage = kStageSunk;
     world().log().line(playerShip ? "tutorial: the enemy was not sunk in time; going on to the first battle"
                                   : "tutorial: the player's ship sank; going on to the first battle");
+}
+
+void TutorialManager::Leave() {
+    if (stage >= kStageLeaving) return; // already on its way out
+    if (stage != kStageSunk) {
+        world().destroy(STEP1);
+        setActive(STEP2, false);
+        abandoned = true;
+    }
+    world().log().line("tutorial: left through the menu; going on to the first battle");
+    finishTutorial();
 }
 
 void TutorialManager::watchPlayerShip() {

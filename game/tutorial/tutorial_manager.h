@@ -36,6 +36,10 @@ public:
     void onFirstFrame() override;
     void onFrame() override;
 
+    // The player left through the in-match menu: the tutorial ends at once the way a given-up one
+    // does (no step reported, no cue) and hands over to battle "1", the course's next match.
+    void Leave();
+
     int32_t currentStage() const { return stage; } // 0..4
     bool gaveUp() const { return abandoned; }      // handed over without the enemy sunk
 

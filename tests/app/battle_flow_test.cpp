@@ -85,6 +85,14 @@ TEST(BattleFlow, SimulationPlaysEachBattleToTheRewardScreenAndReportsIt) {
         EXPECT_EQ(j["award"], place <= 1 ? 160 : std::max(140 - 15 * place, 5));
         EXPECT_GT(j["simulated_seconds"].get<double>(), 10.0);
         EXPECT_LT(j["simulated_seconds"].get<double>(), 600.0);
+        // A lost battle says what sank the player's ship and when; a won one says nothing of it.
+        if (place > 1) {
+            EXPECT_TRUE(j["player_sunk_by"] == "zone" || j["player_sunk_by"] == "bot") << line;
+            EXPECT_GT(j["player_sunk_at"].get<double>(), 0.0) << line;
+            EXPECT_LE(j["player_sunk_at"].get<double>(), j["simulated_seconds"].get<double>()) << line;
+        } else {
+            EXPECT_FALSE(j.contains("player_sunk_by")) << line;
+        }
         awards += j["award"].get<int64_t>();
     }
     EXPECT_EQ(battles, 3);

@@ -9,6 +9,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
+#include "game/hangar/overlay_canvas.h"
 #include "game/profile/profile.h"
 #include "tests/support/shipped_profile.h"
 
@@ -270,6 +271,58 @@ TEST_F(WindowInput, AControllerSteersFiresAndLetsGoWhenUnplugged) {
     window->pump(world());
     EXPECT_FALSE(world().input().pointerHeld());
     EXPECT_EQ(world().input().axis("Horizontal"), 0.f);
+}
+
+// The pause menu by the keyboard and by the controller alone: Esc opens it and pauses the match, the
+// arrows and Enter lower the music, a click on FIRE beneath it does nothing, Esc resumes; the
+// controller's Start opens it, B resumes.
+TEST_F(WindowInput, EscAndStartOpenThePauseMenuWhichKeysAndThePadWork) {
+    auto* overlay = world().findComponent<game::OverlayCanvas>("Overlay");
+    ASSERT_NE(overlay, nullptr);
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    frames(2);
+    ASSERT_TRUE(overlay->shownMenu());
+    EXPECT_TRUE(world().paused());
+    const glm::vec3 at = position();
+    // Tab shows the ring on BACK TO BATTLE; Down moves it to the music's - button; Enter presses it.
+    for (SDL_Scancode k : {SDL_SCANCODE_TAB, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}) {
+        key(SDL_KEYDOWN, k);
+        key(SDL_KEYUP, k);
+        frames(1);
+    }
+    EXPECT_EQ(session->store().getInt("MusicVolume"), 50);
+    const int shots = static_cast<int>(world().countWithTag("Bullet"));
+    const glm::vec2 fire = centreOf("ButtonFire");
+    mouse(SDL_MOUSEBUTTONDOWN, fire);
+    mouse(SDL_MOUSEBUTTONUP, fire);
+    frames(30);
+    EXPECT_EQ(static_cast<int>(world().countWithTag("Bullet")), shots);
+    EXPECT_EQ(position(), at) << "nothing moves while paused";
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    frames(1);
+    EXPECT_FALSE(overlay->shownMenu());
+    EXPECT_FALSE(world().paused());
+
+    const auto pad = [this](SDL_GameControllerButton button) {
+        SDL_Event b{};
+        b.type = SDL_CONTROLLERBUTTONDOWN;
+        b.cbutton.which = 77;
+        b.cbutton.button = static_cast<Uint8>(button);
+        b.cbutton.state = SDL_PRESSED;
+        push(b);
+        frames(1);
+    };
+    pad(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(overlay->shownMenu());
+    EXPECT_TRUE(world().paused());
+    pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(overlay->shownMenu()) << "B is the menu's way back";
+    EXPECT_FALSE(world().paused());
+    pad(SDL_CONTROLLER_BUTTON_START);
+    pad(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(overlay->shownMenu()) << "Start again resumes";
 }
 
 TEST_F(WindowInput, LosingFocusLetsGoOfKeysFingersButtonsAndSticks) {

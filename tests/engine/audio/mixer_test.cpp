@@ -13,6 +13,8 @@
 #include "tests/support/content_values.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -118,13 +120,13 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
             EXPECT_TRUE(mixer->hasClip(clip)) << clip;
         }
     }
-    mixer->play("cannon", 0.3f, false, 11);
-    mixer->play("bell", 1.f, true, 12);
+    mixer->play("cannon", 0.3f, 1.f, false, 11);
+    mixer->play("bell", 1.f, 1.f, true, 12);
     EXPECT_EQ(mixer->started(), 2u);
     EXPECT_EQ(mixer->playing(), 2);
     mixer->stop(12);
     EXPECT_EQ(mixer->playing(), 1) << "the looping bell is halted, the cannon plays on";
-    mixer->play("trumpet", 1.f, false, 13);
+    mixer->play("trumpet", 1.f, 1.f, false, 13);
     EXPECT_EQ(mixer->dropped(), 1u) << "an unknown clip is refused quietly";
 }
 
@@ -134,7 +136,7 @@ TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
     auto mixer = eng::Mixer::open(gameClips(), &error);
     ASSERT_TRUE(mixer) << error;
     mixer->finishClips();
-    mixer->play("bell", 0.5f, true, 21); // a looping sound at half volume (global volume 1)
+    mixer->play("bell", 0.5f, 1.f, true, 21); // a looping sound at half volume (global volume 1)
     ASSERT_EQ(mixer->playing(), 1);
     int channel = -1;
     for (int c = 0; c < 32 && channel < 0; ++c)
@@ -145,7 +147,7 @@ TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
     mixer->setGlobalVolume(1.f); // and on again: the loop is heard at its own volume
     EXPECT_EQ(mixer->channelVolume(channel), 64);
     mixer->setGlobalVolume(0.f);
-    mixer->play("cannon", 0.f, false, 22); // what is started while muted stays silent
+    mixer->play("cannon", 1.f, 0.f, false, 22); // what is started while muted stays silent
     mixer->setGlobalVolume(1.f);
     int others = 0;
     for (int c = 0; c < 32; ++c) {
@@ -173,6 +175,39 @@ TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
     EXPECT_FLOAT_EQ(src->lastVolume(), 0.3f);
     EXPECT_EQ(mixer->started(), 1u);
     tw.world().audio().sink = nullptr;
+}
+
+// A click made by the very press that changed the effects level (a volume button) plays before the
+// mixer follows the new level that frame; it must end at its own volume times the new level, not be
+// scaled by the change twice.
+TEST(Mixer, APlayInTheFrameTheLevelChangesEndsAtTheNewLevel) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::string error;
+    auto mixer = eng::Mixer::open(gameClips(), &error);
+    ASSERT_TRUE(mixer) << error;
+    mixer->finishClips();
+    bst::TestWorld tw;
+    eng::AudioState& audio = tw.world().audio();
+    audio.sink = mixer.get();
+    mixer->follow(audio); // the mixer at full level
+    eng::ObjectRef o = tw.world().createObject("Click");
+    auto* src = o->addComponent<eng::AudioSource>();
+    src->clip = "bell";
+    src->loop = true; // keeps its channel while the test looks
+    src->volume = 0.8f;
+    for (const float level : {0.5f, 0.25f, 1.f}) {
+        audio.effectsVolume = level; // the press lowers (or raises) the level...
+        src->Play();                 // ...and clicks in the same frame
+        mixer->follow(audio);        // the frame's end
+        int channel = -1;
+        for (int c = 2; c < 34 && channel < 0; ++c)
+            if (Mix_Playing(c)) channel = c;
+        ASSERT_GE(channel, 0);
+        EXPECT_EQ(mixer->channelVolume(channel), static_cast<int>(std::lround(0.8f * level * MIX_MAX_VOLUME)))
+            << "at level " << level;
+        src->Stop();
+    }
+    audio.sink = nullptr;
 }
 
 TEST(Mixer, NoSoundDeviceLeavesTheGameSilentNotBroken) {

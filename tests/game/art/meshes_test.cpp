@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,6 +129,34 @@ TEST(Sprites, EveryPictureTheContentNamesIsDrawn) {
     EXPECT_TRUE(rgba.empty());
     EXPECT_FALSE(game::art::drawSprite("slow", 0, rgba));
     EXPECT_FALSE(game::art::drawSprite("slow", 1 << 20, rgba)) << "an absurd size is refused, not allocated";
+}
+
+// The battle's edge pointers: one picture a heading, each the arrow turned that far clockwise, so a
+// quarter turn of "pointer0" is "pointer90"; names past a whole turn or with other text are refused.
+TEST(Sprites, PointersTurnWithTheirHeading) {
+    constexpr int n = 32;
+    const auto draw = [](const std::string& name) {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(game::art::drawSprite(name, n, rgba)) << name;
+        return rgba;
+    };
+    const auto near = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(int(a[i]) - int(b[i])) > 2) return false; // rounding of the turned outline
+        return true;
+    };
+    const std::vector<uint8_t> up = draw("pointer0");
+    EXPECT_TRUE(near(up, draw("arrowUp"))) << "heading 0 is the plain up arrow";
+    EXPECT_TRUE(near(draw("pointer90"), draw("arrowRight")));
+    EXPECT_TRUE(near(draw("pointer180"), draw("arrowDown")));
+    EXPECT_FALSE(near(draw("pointer45"), up));
+    eng::SpriteLibrary library;
+    game::art::addSprites(library);
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(library.draw("pointer345", n, rgba));
+    for (const char* bad : {"pointer", "pointer360", "pointer-5", "pointer9x", "pointer1234"})
+        EXPECT_FALSE(game::art::drawSprite(bad, n, rgba)) << bad;
 }
 
 TEST(Sprites, SkillAndHullPicturesAreDistinctAndPremultiplied) {

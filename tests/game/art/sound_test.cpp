@@ -107,7 +107,7 @@ TEST(GameSounds, TheMixerFadesOneLoopIntoTheOther) {
     EXPECT_EQ(mixer->music(), "battleMusic");
 
     // Effects never take the music's channels, however many play.
-    for (uint64_t uid = 1; uid <= 40; ++uid) mixer->play("cannon", 1.f, false, uid);
+    for (uint64_t uid = 1; uid <= 40; ++uid) mixer->play("cannon", 1.f, 1.f, false, uid);
     EXPECT_EQ(Mix_GetChunk(battle) != nullptr && Mix_Playing(battle), true);
     EXPECT_EQ(mixer->musicChannel(), battle);
 
@@ -132,7 +132,7 @@ TEST(GameSounds, AMixerOpensBeforeItsClipsAreMadeAndDropsPlaysUntilThen) {
     std::string error;
     auto mixer = eng::Mixer::open(clips, &error);
     ASSERT_TRUE(mixer) << error;
-    mixer->play("slow", 1.f, false, 1);
+    mixer->play("slow", 1.f, 1.f, false, 1);
     EXPECT_EQ(mixer->dropped(), 1u) << "not made yet: the play is dropped, the caller is not kept waiting";
     {
         const std::lock_guard<std::mutex> lock(m);
@@ -141,7 +141,7 @@ TEST(GameSounds, AMixerOpensBeforeItsClipsAreMadeAndDropsPlaysUntilThen) {
     cv.notify_all();
     mixer->finishClips();
     EXPECT_TRUE(mixer->hasClip("slow"));
-    mixer->play("slow", 1.f, false, 2);
+    mixer->play("slow", 1.f, 1.f, false, 2);
     EXPECT_EQ(mixer->started(), 1u);
 }
 

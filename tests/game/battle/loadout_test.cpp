@@ -38,6 +38,12 @@ constexpr float kTemplateDamage = 10.f;
 constexpr int32_t kTemplateCannons = 2;
 constexpr int32_t kTemplateCnippelCount = 1;
 constexpr int32_t kTemplateBackMineCount = 1;
+// Broadside cannons a fresh profile's hull 0 starts with (the shipped hangar's "Ship0cannons").
+constexpr size_t kCannonsColumn = 3; // maxHp, damage, speed, cannons, cnippel, backMine
+int32_t shippedHull0Cannons() {
+    const std::vector<int32_t> start = test_support::shippedStartingUpgrades();
+    return start.size() > kCannonsColumn ? start[kCannonsColumn] : -1;
+}
 
 void expectNear(glm::vec3 actual, glm::vec3 expected, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
@@ -113,7 +119,7 @@ private:
 
 // ------------------------------------------------------------------------------------------ player
 
-TEST(PlayerLoadout, FreshProfileOnHullZeroSailsTheTemplateWithOneMoreCannon) {
+TEST(PlayerLoadout, FreshProfileOnHullZeroSailsTheTemplateWithItsStartingCannons) {
     LoadoutWorld lw;
     const eng::ObjectRef ship = lw.spawnPlayer();
     const Controll* c = LoadoutWorld::ctl(ship);
@@ -123,7 +129,8 @@ TEST(PlayerLoadout, FreshProfileOnHullZeroSailsTheTemplateWithOneMoreCannon) {
     EXPECT_FLOAT_EQ(c->speed, kTemplateSpeed);
     EXPECT_FLOAT_EQ(c->mobility, kTemplateSpeed); // the template's 7 is replaced by the speed
     EXPECT_FLOAT_EQ(c->damage, kTemplateDamage);
-    EXPECT_EQ(c->cannons, kTemplateCannons + 1);   // hull 0 carries 4, so no cap
+    ASSERT_GE(shippedHull0Cannons(), 1) << "a fresh ship carries at least one more cannon";
+    EXPECT_EQ(c->cannons, std::min(kTemplateCannons + shippedHull0Cannons(), 4)); // hull 0 carries 4
     EXPECT_FALSE(c->cnippel);
     EXPECT_FALSE(c->backMine);
     EXPECT_EQ(c->cnippelCount, kTemplateCnippelCount);
@@ -175,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpgradeCase{"hull4_chain_added", 4, {{"Ship4cnippel", 2}}, 6, true, 3, false, 1, 280.f, 20.f},
         UpgradeCase{"hull0_cannons_capped", 0, {{"Ship0cannons", 5}, {"Ship0backMine", 3}}, 4, false, 1, true, 1, 100.f, 10.f},
         UpgradeCase{"hull5_mines_added", 5, {{"Ship5backMine", 2}, {"Ship5cannons", 9}}, 10, false, 1, true, 3, 350.f, 20.f},
-        UpgradeCase{"hull0_zero_keeps_flags", 0, {{"Ship0cnippel", 0}, {"Ship0backMine", 0}}, 3, false, 1, false, 1, 100.f, 10.f},
+        UpgradeCase{"hull0_zero_keeps_flags", 0, {{"Ship0cnippel", 0}, {"Ship0backMine", 0}, {"Ship0cannons", 1}}, 3, false, 1, false, 1, 100.f, 10.f},
         UpgradeCase{"hull0_counts_saturate", 0, {{"Ship0cannons", std::numeric_limits<int32_t>::max()}}, 4, false, 1, false, 1, 100.f, 10.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -219,7 +226,7 @@ TEST_P(PlayerBadProfileTest, FallsBackToHullAndCaptainZero) {
     const Controll* c = LoadoutWorld::ctl(ship);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(LoadoutWorld::hullOf(ship), 0);
-    EXPECT_EQ(c->cannons, kTemplateCannons + 1) << "hull 0's upgrades";
+    EXPECT_EQ(c->cannons, std::min(kTemplateCannons + shippedHull0Cannons(), 4)) << "hull 0's upgrades";
     EXPECT_EQ(LoadoutWorld::captainsOf(ship), std::vector<std::string>{"Cap0"});
     const bool badHull = p.curShips < 0 || p.curShips > 5;
     const bool badCaptain = p.curCapitan < 0 || p.curCapitan > 2;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,13 +88,17 @@ TEST(HangarFlow, AFreshPlayerBuysAHullUpgradesItAndSetsSail) {
     const int before = ask(c, "kv get Ship1damage");
     const int step = ask(c, "get s_damage.ButtonUpgrade.numberPlus");
     const int price = ask(c, "get s_damage.ButtonUpgrade.Price");
+    // A step of damage may cost more than the change of the hull: the purse is topped up to two
+    // steps, so the window stays open after the first for the next.
+    const int purse = std::max(400, 2 * price);
+    ask(c, "kv set Gold " + std::to_string(purse));
     ask(c, "frames 1");
     ask(c, "press s_damage");
     EXPECT_EQ(ask(c, "exists UpgradeWindow"), true);
     EXPECT_EQ(ask(c, "get UpgradeWindow.UpgradeWindow.PrefName"), "Ship1damage");
     ask(c, "press b_upBuy");
     EXPECT_EQ(ask(c, "kv get Ship1damage"), before + step);
-    EXPECT_EQ(ask(c, "kv get Gold"), 400 - price);
+    EXPECT_EQ(ask(c, "kv get Gold"), purse - price);
     ask(c, "press b_upClose");
     ask(c, "frames 1");
     EXPECT_EQ(ask(c, "exists UpgradeWindow"), false);

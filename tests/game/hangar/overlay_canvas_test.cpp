@@ -136,6 +136,9 @@ TEST_F(OverlayTest, LeavingSavesThePlaceAndLoadsTheResultInTheNextFrame) {
     EXPECT_EQ(store_->getInt("place"), 5);
 }
 
+// A tutorial match without a tutorial manager (this fixture): the match manager ignores the end there,
+// so the exit has nothing to end. The shipped tutorial's exit hands over to battle "1" through its
+// TutorialManager (pause_menu_test.cpp).
 TEST_F(OverlayTest, LeavingTheTutorialDoesNothing) {
     openBattle(5, true);
     overlay()->ButtonPress("ButtonExit");

@@ -131,7 +131,15 @@ TEST_F(KeyboardFocus, BattleKeysPlayUntilTheMenuOpensThenTheMenuHasTheFocus) {
     EXPECT_FALSE(focus_.back(layout())) << "Esc and B still open the menu";
     ASSERT_TRUE(world().findComponent<eng::Button>("ButtonHome")->press());
     frames(2);
-    EXPECT_EQ(tabWalk(), (std::vector<std::string>{"ButtonClose", "ButtonExit"}));
+    // The pause menu, top to bottom: resume, the music and effects levels, leave.
+    EXPECT_EQ(tabWalk(), (std::vector<std::string>{"ButtonClose", "MusicDown", "MusicUp", "EffectsDown", "EffectsUp",
+                                                   "ButtonExit"}));
+    EXPECT_TRUE(world().paused());
+    // Esc and B are its way back: they resume the battle.
+    ASSERT_TRUE(focus_.back(layout()));
+    frames(2);
+    EXPECT_FALSE(world().paused());
+    EXPECT_FALSE(focus_.move(layout(), eng::FocusMove::Next)) << "the battle's keys are the battle's again";
 }
 
 TEST_F(KeyboardFocus, RewardWalksItsButtonsAndEscGoesToTheHangar) {

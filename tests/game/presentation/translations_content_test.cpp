@@ -463,6 +463,8 @@ const std::vector<CodeText>& codeTexts() {
         {"battle.auto_on", {}, "Canvas/ButtonAuto/textAuto"},
         {"battle.auto_off", {}, "Canvas/ButtonAuto/textAuto"},
         {"reward.you_lose", {}, "t_status"},
+        {"reward.left_early", {"14:59", "9999"}, "t_payNote"},
+        {"overlay.skip_tutorial", {}, "OverlayMenu/ButtonExit/ButtonExitCaption"},
         {"hangar.not_enough_money", {}, "t_info"},
         {"skill.double_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.triple_attack", {}, "SkillPanel/Panel/Card0/Text"},

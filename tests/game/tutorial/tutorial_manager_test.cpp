@@ -224,14 +224,15 @@ TEST(TutorialScene, APlayerWhoSteersAndFiresSinksTheEnemyAndReachesBattleOne) {
     EXPECT_TRUE(foe->Bot);
     EXPECT_EQ(foe->damage, 0.f); // the tutorial loadout: harmless
 
-    // The in-match overlay is there, and its exit cannot end the tutorial.
+    // The in-match overlay is there; opening and closing its menu leaves the tutorial where it was
+    // (its exit is tested on its own below).
     game::OverlayCanvas* overlay = t.world().findComponent<game::OverlayCanvas>("Overlay");
     ASSERT_NE(overlay, nullptr);
     overlay->ButtonPress("ButtonHome");
     ASSERT_TRUE(overlay->shownMenu());
-    overlay->ButtonPress("ButtonExit");
     overlay->ButtonPress("ButtonClose");
     EXPECT_FALSE(overlay->shownMenu());
+    EXPECT_FALSE(t.world().paused());
 
     // Steer toward the enemy; keep steering at it until it is sunk.
     t.world().input().setPointerHeld(true);

@@ -1,0 +1,47 @@
+#pragma once
+#include "engine/core/behaviour.h"
+#include "engine/core/type_info.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+// A ship's name plate as the stacking sees it: its place on the camera's picture plane, world units.
+struct Plate {
+    float across = 0.f; // along the camera's right
+    float up = 0.f;     // along the camera's up
+    float width = 0.f;  // the plate's width
+};
+
+// How far each plate is lifted (along the camera's up, world units) so that no two of `plates` of
+// `height` overlap: from the lowest up, each plate rises just above (plus `gap`) any lower plate it
+// would cover. Ties of height keep the given order, so the result is the same in every bar.
+std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap);
+
+// On a ship bar, after its InfoBar: lifts the bar above the bars of ships it would cover on screen,
+// so overlapping ships show every name and hit-point bar. Runs after the bar has followed its ship in
+// the frame; the first bar of a frame lays out all of them (with the sizes and gap of its own
+// fields, the same on every bar of the template) and each applies its own lift.
+class PlateSpread final : public eng::Behaviour {
+public:
+    static constexpr const char* kTypeName = "PlateSpread";
+    static void describe(eng::Describer<PlateSpread>& d);
+
+    float plateWidth = 5.6f;    // the plate's width at least (the hit-point bar), world units
+    float plateHeight = 2.6f;   // the plate's height on the picture plane, world units
+    float glyphWidth = 0.6f;    // a name's width per character, in glyph heights
+    float gap = 0.2f;           // kept between stacked plates, world units
+    float lift = 0.f;           // this bar's lift this frame, world units
+
+    void onFrame() override;
+
+private:
+    void layOut();              // lays out every bar's plate for this frame and hands out the lifts
+    uint64_t layoutFrame = UINT64_MAX; // the frame whose layout `lift` holds
+    glm::vec3 liftDirection{0.f, 0.f, 1.f}; // the camera's up in that frame: the way plates are lifted
+};
+
+} // namespace game
