@@ -4,6 +4,11 @@
 #include "game/battle/box_respawn.h"
 #include "game/battle/bullet.h"
 #include "game/battle/camera_movement.h"
+#include "game/battle/camera_shake.h"
+#include "game/battle/combat_feedback.h"
+#include "game/battle/damage_number.h"
+#include "game/battle/feedback_banner.h"
+#include "game/battle/hit_flash.h"
 #include "game/battle/cannons.h"
 #include "game/battle/controll.h"
 #include "game/battle/edge_markers.h"
@@ -31,6 +36,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/character_icon.h"
 #include "game/hangar/fill_grid.h"
+#include "game/hangar/hull_preview.h"
 #include "game/hangar/menu_manager.h"
 #include "game/hangar/mini_tutor.h"
 #include "game/hangar/on_button_upgrade.h"
@@ -87,12 +93,18 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<SkillPanelPlacement>();
     r.add<SkillRandom>();
     r.add<CameraMovement>();
+    r.add<CameraShake>();
+    r.add<CombatFeedback>();
+    r.add<DamageNumber>();
+    r.add<FeedbackBanner>();
+    r.add<HitFlash>();
     r.add<AI>();
     r.add<RewardScene>();
     r.add<MenuManager>();
     r.add<FillGrid>();
     r.add<OnGridButton>();
     r.add<ButtonBuy>();
+    r.add<HullPreview>();
     r.add<CharacterIcon>();
     r.add<ButtonUpgrade>();
     r.add<UpgradeWindow>();

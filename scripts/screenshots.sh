@@ -65,6 +65,11 @@ for lang in ru ar; do
     shot Menu-upgrade "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 40" "press s_damage" "frames 5"
     shot levelup "$lang" 1 30 "frames 120" "call GameManager.GameManager.GetExp 100000"
     shot Reward "$lang" Reward 120 "kv set place 3" "kv set kills 2"
+    # The shops' explanations: a hull for sale with its stats and badges, the captain shop's note,
+    # and the hangar tutorial's upgrade hint beside the hit-point row.
+    shot Menu-hullPreview "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 5" "press Ship3" "frames 5"
+    shot Menu-captains "$lang" Menu 30 "frames 60" "press b_capitan" "frames 5" "press Capitan3" "frames 5"
+    shot Menu-tutorial "$lang" Menu 30 "kv set TutorMenu 0" "kv set StartCounts 1" "load Menu" "frames 30" "press b_ships" "frames 5"
 done
 # The battle's guidance: the player's ship outside a shrunk zone (the pointer toward safety, the zone
 # warning at its first damage, the small map with the zone's next circle), the rivals scattered out of
@@ -97,3 +102,30 @@ guidance() { # SIZE
     echo "$file"
 }
 for size in 1280x720 720x1280; do guidance "$size"; done
+# Combat you can read, and the tutorial's step 2. The hangar names the captain "Ahab"; with seed 7 the
+# battle's first bots are "Templar" and "Golem". Cannon balls are laid where they hit: the player's
+# sink Templar (kill banner, gold numbers), Golem's hits the player (a red number, the hull's flash).
+moment() { # NAME SIZE SCENE FRAMES [CONSOLE LINE...]
+    local name="$1" size="$2" scene="$3" n="$4"
+    shift 4
+    local args=(--profile :memory: --seed 7 --scene "$scene" --windowed "$size" --screenshot "$out/$name.png" --frames "$n")
+    for line in "$@"; do args+=(--before "$line"); done
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
+    else
+        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
+    fi
+    echo "$out/$name.png"
+}
+ball() { # X Z DAMAGE SHOOTER: console lines laying a still cannon ball fired by SHOOTER
+    printf '%s\n' "spawn CannonBall [$1,1,$2]" "set CannonBall.Bullet.Damage $3" "set CannonBall.Bullet.speed 0" \
+        "set CannonBall.name \"$4\""
+}
+mapfile -t balls < <(ball -39 44 500 Ahab; ball -60 45 23 Ahab; ball -49.5 49.5 14 Golem)
+moment feedback-hits 1280x720 Menu 8 "kv sets Nickname Ahab" "load 1" "frames 30" \
+    "set Templar.position [-39,0,44]" "set Golem.position [-60,0,45]" "frames 1" "${balls[@]}"
+moment feedback-sunk 1280x720 Menu 100 "kv sets Nickname Ahab" "load 1" "frames 30" \
+    "set Ahab.Controll.curHp 10" "set Ahab.position [-75,0,75]"
+for size in 1280x720 720x1280; do
+    moment "tutorial-step2-$size" "$size" 0 30 "frames 60" "axis Vertical 1" "frames 2" "axis Vertical 0"
+done

@@ -35,6 +35,9 @@ public:
     float nearClip = 0.3f;         // world units
     float farClip = 1000.f;        // world units
     Color background{0.35f, 0.6f, 0.8f, 1.f}; // clear colour
+    // World units added to the eye when drawing only (a shake): projections for game logic, culling
+    // and the interface never see it, so nothing a match decides can depend on it.
+    glm::vec3 drawOffset{0.f};
     float minAspect = 0.f;         // width / height below which the view keeps the width it has at this
                                    // aspect and grows taller instead (a phone held upright); 0: never
 

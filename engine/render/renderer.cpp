@@ -24,7 +24,7 @@ namespace {
 
 constexpr Color kFocusRing{1.f, 0.85f, 0.25f, 1.f}; // gold, apart from every panel colour
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
-constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
+constexpr int kWorldTextPixels = TextMesh::kRasterPixels; // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
 constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
 
@@ -221,7 +221,7 @@ void Renderer::computeView(World& world, int width, int height) {
     if (!c) return;
     view_.volume = c->view(view_.aspect); // culling keeps the stepped camera: less than a step apart
     // The camera is drawn where its follow stands between steps, like everything it looks at.
-    const glm::mat4 camMatrix = drawnWorldMatrix(*cam, drawnFraction_);
+    const glm::mat4 camMatrix = glm::translate(glm::mat4(1.f), c->drawOffset) * drawnWorldMatrix(*cam, drawnFraction_);
     view_.position = glm::vec3(camMatrix[3]);
     const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(camMatrix[0])),
                                                                 glm::normalize(glm::vec3(camMatrix[1])),
@@ -583,7 +583,8 @@ void Renderer::drawSprite(const SpriteItem& s) {
 
 void Renderer::drawText(const TextItem& t, uint64_t frame) {
     const TextMesh& tm = *t.text;
-    const TextTexture* tex = textCache_->get(tm.uid(), tm.text, kWorldTextPixels, true, TextAlign::Center, frame);
+    const TextTexture* tex =
+        textCache_->get(tm.uid(), tm.text, kWorldTextPixels, true, TextAlign::Center, frame, tm.maxRasterWidth());
     if (!tex) return;
     GlProgram& p = *quadProgram_;
     const glm::mat4 mvp = view_.viewProj * t.model;
@@ -721,14 +722,13 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
-            const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));
+            const TextFit fit = UiLayout::labelFit(e);
+            const int px = fit.pixelSize;
             if (px >= 4) {
                 const TextAlign align = alignOf(lb.align);
-                if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame)) {
+                if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame, fit.maxWidth)) {
                     const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
-                    float x = e.min.x + 0.5f * (size.x - ts.x);
-                    if (align == TextAlign::Left) x = e.min.x;
-                    else if (align == TextAlign::Right) x = e.max.x - ts.x;
+                    const float x = UiLayout::labelTextLeft(e, ts.x);
                     const float y = e.min.y + 0.5f * (size.y - ts.y);
                     glBindTexture(GL_TEXTURE_2D, tex->texture);
                     // A soft drop shadow keeps light text readable over ice and foam.
@@ -783,8 +783,9 @@ bool Renderer::caretShown(double secondsSinceEdit) {
 void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     const InputField& f = *e.input;
     const glm::vec2 size = e.max - e.min;
-    const float pad = 18.f * e.scale;
-    const int px = static_cast<int>(std::lround(size.y * 0.5f));
+    const float pad = UiLayout::fieldPadding(e);
+    const TextFit fit = UiLayout::fieldFit(e);
+    const int px = fit.pixelSize;
     float x = e.min.x + pad;
     const GlProgram& p = *uiProgram_;
     auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode) {
@@ -798,7 +799,7 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     };
     const Color ink = f.interactable ? Color(1.f) : Color(0.7f, 0.7f, 0.7f, 1.f);
     if (px >= 4 && !f.text.empty())
-        if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame)) {
+        if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame, fit.maxWidth)) {
             const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
             glBindTexture(GL_TEXTURE_2D, tex->texture);
             rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);

@@ -11,6 +11,7 @@
 namespace game {
 
 class Cannons;
+class CombatFeedback;
 class GameManager;
 class InfoBar;
 
@@ -77,6 +78,8 @@ private:
     void spawnEffect(size_t index, glm::vec3 position, bool sound = false) const;
     void dropTarget();
     GameManager* manager() const;                // "GameManager", when present
+    CombatFeedback* feedback() const;            // "CombatFeedback", when the scene shows hits
+    bool firedByPlayer(const std::string& shooter) const; // `shooter` is the player's ship's name
     InfoBar* bar() const;                        // the ship bar, when present
     game::Cannons* rack() const;                 // the cannon rack, when present
     static bool afloat(const eng::ObjectRef& ship); // a live ship whose Death has not run

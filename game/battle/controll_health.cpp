@@ -7,7 +7,9 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/ai.h"
 #include "game/battle/bullet.h"
+#include "game/battle/combat_feedback.h"
 #include "game/battle/game_manager.h"
+#include "game/battle/hit_flash.h"
 #include "game/battle/info_bar.h"
 #include "game/profile/keys.h"
 
@@ -37,12 +39,16 @@ void Controll::checkZone() {
     const float r = glm::length(transform().position());
     if (!(r > radius)) return;
     ++zoneHits;
+    const float before = curHp;
     // Each tier beyond its distance applies on its own: with the shipped tiers a ship far out loses
     // 5 + 25 + 25 + 40 + 60 hit points a second. A tier without a damage entry does nothing.
     DoDamage(zoneDamage);
     const size_t tiers = std::min(zoneTierBeyond.size(), zoneTierDamage.size());
     for (size_t i = 0; i < tiers; ++i)
         if (r > zoneTierBeyond[i]) DoDamage(zoneTierDamage[i]); // a sunk ship ignores the rest
+    // The player reads the second's loss as one number, not one per tier.
+    if (!Bot)
+        if (CombatFeedback* fb = feedback()) fb->hitTaken(before - curHp, transform().position(), false);
 }
 
 void Controll::DoDamage(float dmg) {
@@ -62,8 +68,7 @@ void Controll::Death() {
     sunk = true;
     eng::World& w = world();
 
-    // No attacker is never the player, even under a saved nickname that spells the stand-in.
-    const bool byPlayer = killerName != kNoAttacker && killerName == w.store().getString(profile::keys::kNickname);
+    const bool byPlayer = firedByPlayer(killerName);
     if (GameManager* gm = manager(); gm && byPlayer) {
         gm->SetKills(1);
         if (GameManager* again = manager()) again->GetExp(killExp);
@@ -85,6 +90,13 @@ void Controll::Death() {
     // The wreck raises no more contacts.
     if (eng::GameObject* model = Model.get())
         for (eng::SphereCollider* c : model->getComponentsInChildren<eng::SphereCollider>()) w.destroy(c);
+
+    // The sinking body keeps the hull's own colours, whatever tint a last hit started.
+    if (HitFlash* flash = getComponent<HitFlash>()) flash->restore();
+    if (CombatFeedback* fb = feedback()) {
+        if (!Bot) fb->playerSunk(killerName, killerName == kNoAttacker);
+        else if (byPlayer) fb->playerSank(object().name());
+    }
 
     // Only the body sinks, under a stand-in that outlives the ship for the length of the animation.
     const glm::vec3 position = transform().position();
@@ -112,6 +124,13 @@ void Controll::Death() {
     }
 }
 
+CombatFeedback* Controll::feedback() const { return world().findComponent<CombatFeedback>("CombatFeedback"); }
+
+// No attacker is never the player, even under a saved nickname that spells the stand-in.
+bool Controll::firedByPlayer(const std::string& shooter) const {
+    return shooter != kNoAttacker && shooter == world().store().getString(profile::keys::kNickname);
+}
+
 // ---------------------------------------------------------------- contacts
 
 void Controll::onTriggerContact(eng::GameObject& other) {
@@ -132,8 +151,17 @@ void Controll::takeBullet(eng::GameObject& bullet) {
 
     killerName = bullet.name();
     // Hits the player takes or deals are heard; the bots' exchanges elsewhere would only be noise.
-    const bool heard = !Bot || bullet.name() == world().store().getString(profile::keys::kNickname);
+    const bool byPlayer = firedByPlayer(bullet.name());
+    const bool heard = !Bot || byPlayer;
     DoDamage(damageTaken);
+    if (CombatFeedback* fb = feedback(); fb && (!Bot || byPlayer)) {
+        if (!Bot) {
+            fb->hitTaken(damageTaken, at, true);
+            if (HitFlash* flash = getComponent<HitFlash>(); flash && !sunk) flash->Flash();
+        } else {
+            fb->hitDealt(damageTaken, at);
+        }
+    }
     spawnEffect(kHitEffect, at + glm::vec3(0.f, kEffectLift, 0.f), heard);
     if (slow > 0.f) slowEffectTime = slow; // replaces what is left, does not add
     world().destroy(ref);

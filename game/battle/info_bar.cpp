@@ -85,16 +85,21 @@ void InfoBar::describe(eng::Describer<InfoBar>& d) {
     d.field("atkDelayTime", &InfoBar::atkDelayTime);
     d.field("parnt", &InfoBar::parnt);
     d.field("reloadHidden", &InfoBar::reloadHidden);
+    d.field("hiddenWithShip", &InfoBar::hiddenWithShip);
     d.op("SetAttackDelay", &InfoBar::SetAttackDelay);
     d.op("setNick", &InfoBar::setNick);
     d.op("RandomNickname", &InfoBar::RandomNickname);
 }
 
 // The bar is made as a direct child of its ship and then stands on its own at the top level, so it
-// does not turn with the hull; it still follows the ship's position every frame.
+// does not turn with the hull; it still follows the ship's position every frame. It stands as the
+// template lays it out under a ship heading 0 (the camera's way up), whatever way this ship was turned
+// when it was made: kept with the ship's turn, the bar of a ship placed heading 180 reads upside down.
 void InfoBar::onCreate() {
     parnt = transform().parent();
+    const glm::quat upright = transform().localRotation();
     transform().setParent({}, true);
+    transform().setRotation(upright);
     if (eng::GameObject* ship = parnt.get())
         if (auto* ctrl = ship->getComponent<Controll>()) ctrl->infoBar = objectRef();
     readBot();
@@ -124,6 +129,7 @@ void InfoBar::onFrame() {
         return;
     }
     transform().setPosition(ship->transform().position());
+    showWithShip(ship->activeInHierarchy());
     if (eng::GameObject* icon = slowIco.get()) {
         const auto* ctrl = ship->getComponent<Controll>();
         const bool slowed = ctrl && ctrl->slowEffectTime > 0.f;
@@ -133,6 +139,16 @@ void InfoBar::onFrame() {
         atkDelayScl = std::min(atkDelayScl + world().time().frame, atkDelayTime);
         setLocalScaleX(atkDelay, atkDelayCoef * atkDelayScl);
     }
+}
+
+// The bar stands apart from its ship, so hiding the ship (the tutorial keeps its enemy hidden until the
+// player has moved) does not hide the bar: its parts follow the ship's visibility here instead. The
+// bar object itself stays active, so that it keeps following.
+void InfoBar::showWithShip(bool shipShown) {
+    if (shipShown == !hiddenWithShip) return;
+    hiddenWithShip = !shipShown;
+    for (const eng::ObjectRef& part : transform().children())
+        if (eng::GameObject* g = part.get()) g->setActive(shipShown);
 }
 
 void InfoBar::SetHp(float maxHp, float curHp) {

@@ -44,8 +44,10 @@ private:
     float atkDelayTime = 0.f;   // reload delay of the last volley; 0 before the first
     eng::ObjectRef parnt;       // the ship
     bool reloadHidden = false;  // the reload bar's frame has been raised out of view (bots only)
+    bool hiddenWithShip = false; // the bar's parts are hidden because the ship is
 
     void readBot();             // takes the ship's Bot flag and hides a bot's reload bar
+    void showWithShip(bool shipShown); // the bar's parts shown exactly while the ship is
 };
 
 } // namespace game

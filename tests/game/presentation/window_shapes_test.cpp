@@ -9,6 +9,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
+#include "game/battle/combat_feedback.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_world.h"
 
@@ -41,15 +42,31 @@ struct Screen {
     const char* name;
     const char* scene;
     std::vector<std::string> presses; // object names of buttons pressed in turn, a frame after each
+    void (*then)(eng::World&) = nullptr; // what happens next, a few frames before the check
 };
+
+// A battle's kill banner and sinking card, both up, with the longest names the game gives ships.
+void showBannerAndCard(eng::World& w) {
+    auto* feedback = w.findComponent<game::CombatFeedback>("CombatFeedback");
+    ASSERT_NE(feedback, nullptr);
+    feedback->playerSank("Swashbuckler");
+    feedback->playerSunk("ShadowHunter", false);
+}
+
+// The tutorial's first touch of the stick: step 2 and the enemy show.
+void touchTheStick(eng::World& w) { w.input().setAxis("Vertical", 1.f); }
 
 const Screen kScreens[] = {
     {"hangar", "Menu", {}},
     {"ships", "Menu", {"b_ships"}},
+    {"shipsPreview", "Menu", {"b_ships", "Ship3"}}, // a hull for sale: its stats beside the buy button
     {"cannons", "Menu", {"b_cannons"}},
     {"captains", "Menu", {"b_capitan"}},
     {"battle", "1", {}},
     {"battleMenu", "1", {"ButtonHome"}},
+    {"battleFeedback", "2", {}, showBannerAndCard},
+    {"tutorial", "0", {}},
+    {"tutorialStep2", "0", {}, touchTheStick},
     {"tutorialMenu", "0", {"ButtonHome"}},
     {"reward", "Reward", {}},
 };
@@ -77,6 +94,10 @@ protected:
             eng::Button* b = fixture_.world().findComponent<eng::Button>(name);
             ASSERT_NE(b, nullptr) << name;
             ASSERT_TRUE(b->press(&error)) << name << ": " << error;
+            for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
+        }
+        if (screen.then) {
+            screen.then(fixture_.world());
             for (int i = 0; i < 3; ++i) fixture_.world().frame(kFrame);
         }
     }
