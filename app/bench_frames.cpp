@@ -1,5 +1,6 @@
 #include "app/bench_frames.h"
 
+#include "app/lit_reference.h"
 #include "app/session.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -28,6 +29,17 @@ double timedFrame(Session& s, eng::Window& window) {
     window.pump(s.world());
     s.world().frame(kStep);
     window.render(s.world());
+    window.renderer().finish();
+    const auto end = Clock::now();
+    window.swap();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// One frame of the independent reference: nothing but its drawing and the GPU done with it.
+double timedReferenceFrame(LitReference& lit, eng::Window& window, int64_t index) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    lit.draw(window.width(), window.height(), static_cast<float>(index) * kStep);
     window.renderer().finish();
     const auto end = Clock::now();
     window.swap();
@@ -73,21 +85,31 @@ int runBenchFrames(Session& s, eng::Window& window, int64_t frames, std::ostream
         std::fprintf(stderr, "broadside: cannot load the reference scene: %s\n", error.c_str());
         return 1;
     }
+    // The independent reference draws with plain GL calls of its own, in the same window.
+    std::unique_ptr<LitReference> lit = LitReference::create(window.renderer().textCache().rasterizer(), &error);
+    if (!lit) {
+        std::fprintf(stderr, "broadside: cannot build the lit reference scene: %s\n", error.c_str());
+        return 1;
+    }
     const std::string scene = s.world().sceneName();
+    const int64_t warmUp = std::min(frames, kWarmUpFrames);
     for (Session* each : {&s, plain.get()})
-        for (int64_t i = 0; i < std::min(frames, kWarmUpFrames); ++i) timedFrame(*each, window);
-    std::vector<double> gameMs, plainMs;
-    gameMs.reserve(static_cast<size_t>(frames));
-    plainMs.reserve(static_cast<size_t>(frames));
+        for (int64_t i = 0; i < warmUp; ++i) timedFrame(*each, window);
+    for (int64_t i = 0; i < warmUp; ++i) timedReferenceFrame(*lit, window, i);
+    std::vector<double> gameMs, plainMs, litMs;
+    for (std::vector<double>* v : {&gameMs, &plainMs, &litMs}) v->reserve(static_cast<size_t>(frames));
     for (int64_t done = 0; done < frames;) {
         const int64_t stretch = std::min(kStretchFrames, frames - done);
         for (int64_t i = 0; i < stretch; ++i) gameMs.push_back(timedFrame(s, window));
         for (int64_t i = 0; i < stretch; ++i) plainMs.push_back(timedFrame(*plain, window));
+        for (int64_t i = 0; i < stretch; ++i) litMs.push_back(timedReferenceFrame(*lit, window, done + i));
         done += stretch;
     }
     const FrameFigures game = summariseFrames(std::move(gameMs));
     const FrameFigures ref = summariseFrames(std::move(plainMs));
+    const FrameFigures litRef = summariseFrames(std::move(litMs));
     const double ratio = ref.medianMs > 0.0 ? game.medianMs / ref.medianMs : 0.0;
+    const double litRatio = litRef.medianMs > 0.0 ? game.medianMs / litRef.medianMs : 0.0;
     std::string escaped;
     for (char c : scene) {
         if (c == '"' || c == '\\') escaped.push_back('\\');
@@ -95,9 +117,11 @@ int runBenchFrames(Session& s, eng::Window& window, int64_t frames, std::ostream
     }
     out << fmt::format(
                "{{\"scene\":\"{}\",\"frames\":{},\"median_ms\":{},\"p90_ms\":{},\"width\":{},\"height\":{},"
-               "\"plain\":{{\"median_ms\":{},\"p90_ms\":{}}},\"ratio\":{}}}",
+               "\"plain\":{{\"median_ms\":{},\"p90_ms\":{}}},\"ratio\":{},"
+               "\"lit\":{{\"median_ms\":{},\"p90_ms\":{}}},\"lit_ratio\":{}}}",
                escaped, frames, ms2(game.medianMs), ms2(game.p90Ms), window.width(), window.height(),
-               ms2(ref.medianMs), ms2(ref.p90Ms), ms2(ratio))
+               ms2(ref.medianMs), ms2(ref.p90Ms), ms2(ratio), ms2(litRef.medianMs), ms2(litRef.p90Ms),
+               ms2(litRatio))
         << std::endl;
     return 0;
 }

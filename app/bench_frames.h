@@ -1,9 +1,10 @@
 #pragma once
 // `broadside --bench-frames N`: the cost of a real frame. Renders N frames of the starting scene with
-// the game running (fixed steps of 1/60 s), waiting for the GPU after each, and as many frames of a
-// plain reference scene ("benchPlain": a lit surface of 8,192 triangles, 20 objects, two text
-// textures) in the same window, the two taking turns, so figures from different machines and drivers
-// compare as a ratio. Prints one JSON line and returns the exit code.
+// the game running (fixed steps of 1/60 s), waiting for the GPU after each, and as many frames of two
+// reference loads in the same window, all taking turns, so figures from different machines and drivers
+// compare as ratios: the game's plain scene ("benchPlain": a lit surface of 8,192 triangles, 20
+// objects, two text textures, drawn by the game's renderer) and an independent lit scene of the same
+// size drawn with plain GL calls of its own (LitReference). Prints one JSON line and returns the exit code.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -27,10 +28,11 @@ FrameFigures summariseFrames(std::vector<double> frameMs);
 // The scene the reference figures come from.
 inline constexpr const char* kBenchPlainScene = "benchPlain";
 
-// Measures `frames` frames of the starting scene and as many of the reference scene (after a short
+// Measures `frames` frames of the starting scene and as many of each reference (after a short
 // unmeasured warm-up of each that builds meshes and text textures); one JSON line to `out`:
 // {"scene":"1","frames":N,"median_ms":..,"p90_ms":..,"width":W,"height":H,
-//  "plain":{"median_ms":..,"p90_ms":..},"ratio":median / plain median}
+//  "plain":{"median_ms":..,"p90_ms":..},"ratio":median / plain median,
+//  "lit":{"median_ms":..,"p90_ms":..},"lit_ratio":median / lit median}
 int runBenchFrames(Session& s, eng::Window& window, int64_t frames, std::ostream& out);
 
 } // namespace app

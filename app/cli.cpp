@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -123,6 +124,10 @@ int runBroadside(int argc, char** argv) {
                    "Render N frames of the starting scene and of a plain reference scene, print the median and "
                    "90th-percentile frame times (ms) as one JSON line, exit")
         ->check(CLI::Range(int64_t{1}, int64_t{1'000'000}));
+    bool startupStamp = false; // one frame in the window, then print when it was on screen
+    cli.add_flag("--startup-stamp", startupStamp,
+                 "Show the first frame, wait for the GPU, print the steady clock then (ns) as one JSON line, "
+                 "exit (for timing start-up)");
     cli.add_option("--analytics-file", o.analyticsFile,
                    "Append delivered analytics events to this JSON-lines file (default: analytics.jsonl beside the profile)");
     cli.add_option("--analytics-url", o.analyticsUrl, "Post analytics events as JSON batches to this HTTP endpoint");
@@ -148,8 +153,8 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: --windowed, --fullscreen and --fps-cap need a window; leave out --headless\n");
         return 2;
     }
-    if ((!screenshot.empty() || benchFrames > 0) && o.headless) {
-        std::fprintf(stderr, "broadside: --screenshot and --bench-frames need a window; leave out --headless\n");
+    if ((!screenshot.empty() || benchFrames > 0 || startupStamp) && o.headless) {
+        std::fprintf(stderr, "broadside: --screenshot, --bench-frames and --startup-stamp need a window; leave out --headless\n");
         return 2;
     }
     // A screenshot needs no screen: without a display it renders offscreen.
@@ -181,7 +186,7 @@ int runBroadside(int argc, char** argv) {
         request.windowed = windowed;
         request.fullscreen = fullscreen;
         request.fpsCap = fpsCap;
-        request.oneShot = !screenshot.empty() || benchFrames > 0;
+        request.oneShot = !screenshot.empty() || benchFrames > 0 || startupStamp;
         plan = planWindow(request);
         window = openWindow(plan.options);
         if (!window) return 2;
@@ -194,7 +199,7 @@ int runBroadside(int argc, char** argv) {
         return 1;
     }
     if (!plan.stateNote.empty()) session->log().line(plan.stateNote);
-    const bool watched = !o.headless && screenshot.empty() && benchFrames == 0;
+    const bool watched = !o.headless && screenshot.empty() && benchFrames == 0 && !startupStamp;
     // Every scene of the course is checked now, so a missing or broken file stops the start with its
     // name rather than leaving a blank screen later.
     if (!checkCourseContent(session->world().templates(), o.scene, &error)) return cannotStart(error, watched);
@@ -224,6 +229,17 @@ int runBroadside(int argc, char** argv) {
     loop.fpsCap = fpsCap;
     loop.statePath = plan.statePath;
     loop.saved = plan.saved;
+    if (startupStamp) {
+        // The real frame loop, stopped after its first frame, which is then waited for.
+        loop.maxFrames = 1;
+        const int code = runWindow(*session, *window, loop);
+        window->renderer().finish();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        std::cout << "{\"first_frame_steady_ns\":" << ns << "}" << std::endl;
+        return code;
+    }
     return runWindow(*session, *window, loop);
 }
 

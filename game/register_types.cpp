@@ -36,6 +36,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/character_icon.h"
 #include "game/hangar/fill_grid.h"
+#include "game/hangar/hull_preview.h"
 #include "game/hangar/menu_manager.h"
 #include "game/hangar/mini_tutor.h"
 #include "game/hangar/on_button_upgrade.h"
@@ -103,6 +104,7 @@ void registerGameTypes(eng::TypeRegistry& r) {
     r.add<FillGrid>();
     r.add<OnGridButton>();
     r.add<ButtonBuy>();
+    r.add<HullPreview>();
     r.add<CharacterIcon>();
     r.add<ButtonUpgrade>();
     r.add<UpgradeWindow>();

@@ -81,13 +81,42 @@ grep -q '<launchable type="desktop-id">broadside.desktop</launchable>' "${metain
     fail "the metainfo does not launch broadside.desktop"
 pass "desktop entry starts the installed binary with the installed icon"
 
-# ---- the metainfo's screenshots are the project's
-shots="$(grep -o '<image[^>]*>[^<]*</image>' "${metainfo[0]}" | sed 's|.*/\([^/<]*\)</image>|\1|')"
-[ -n "$shots" ] || fail "the metainfo has no screenshots"
+# ---- no placeholder address ships; a published record names the project's screenshots
+# The shipped record has a homepage and screenshots only when the build named a real site.
+if grep -q '\.invalid' "${metainfo[0]}"; then fail "the metainfo names a placeholder address"; fi
+shipped_shots="$(grep -c '<image' "${metainfo[0]}" || true)"
+if grep -q '<url type="homepage">' "${metainfo[0]}"; then
+    [ "$shipped_shots" -gt 0 ] || fail "the metainfo has a homepage but no screenshots"
+else
+    [ "$shipped_shots" -eq 0 ] || fail "the metainfo has screenshots but no homepage to publish them at"
+fi
+pass "no placeholder address in the metainfo ($shipped_shots screenshots)"
+# The record as a published build writes it, from the same template and list.
+published="$work/published/org.broadside.Broadside.metainfo.xml"
+mkdir -p "$work/published"
+cmake -DBROADSIDE_SOURCE_DIR="$source_dir" -DBROADSIDE_APP_ID=org.broadside.Broadside \
+    -DBROADSIDE_HOMEPAGE=https://example.org/broadside/ -DBROADSIDE_METAINFO="$published" \
+    -P "$source_dir/packaging/metainfo.cmake" >"$work/published.log" 2>&1 ||
+    { cat "$work/published.log" >&2; fail "metainfo.cmake could not write a published record"; }
+grep -q '<url type="homepage">https://example.org/broadside</url>' "$published" ||
+    fail "the published record has no homepage"
+shots="$(grep -o '<image[^>]*>[^<]*</image>' "$published" | sed 's|.*/\([^/<]*\)</image>|\1|')"
+[ -n "$shots" ] || fail "the published metainfo has no screenshots"
 for shot in $shots; do
     [ -f "$source_dir/docs/screenshots/$shot" ] || fail "the metainfo names $shot, not in docs/screenshots"
 done
-pass "metainfo screenshots all in docs/screenshots ($(echo "$shots" | wc -w))"
+grep -q '<image[^>]*>https://example.org/broadside/screenshots/' "$published" ||
+    fail "the published screenshots are not under the homepage's screenshots/"
+pass "published metainfo: homepage, screenshots all in docs/screenshots ($(echo "$shots" | wc -w))"
+# A homepage that would break the XML or never resolve is refused when the build is configured.
+for bad in 'https://example.org/a"b' 'https://x.org/<p>' 'ftp://example.org' 'https://broadside.invalid'; do
+    if cmake -DBROADSIDE_SOURCE_DIR="$source_dir" -DBROADSIDE_APP_ID=org.broadside.Broadside \
+        -DBROADSIDE_HOMEPAGE="$bad" -DBROADSIDE_METAINFO="$work/bad.xml" \
+        -P "$source_dir/packaging/metainfo.cmake" >/dev/null 2>&1; then
+        fail "the homepage '$bad' was accepted"
+    fi
+done
+pass "homepages that are no plain http(s) address are refused"
 
 # ---- the binary runs from its prefix
 exe="$prefix/bin/broadside"
@@ -122,9 +151,11 @@ else
 fi
 if command -v appstreamcli >/dev/null; then
     # --no-net: the screenshots' site is checked when it is published, not from a test.
-    appstreamcli validate --no-net --strict "${metainfo[0]}" >"$work/appstream.log" 2>&1 ||
-        { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
-    pass "appstreamcli validate"
+    for record in "${metainfo[0]}" "$published"; do
+        appstreamcli validate --no-net --strict "$record" >"$work/appstream.log" 2>&1 ||
+            { cat "$work/appstream.log" >&2; fail "appstreamcli validate $record"; }
+    done
+    pass "appstreamcli validate (the shipped record and a published one)"
 else
     echo "skipped: appstreamcli is not installed (scripts/setup.sh installs it)"
 fi

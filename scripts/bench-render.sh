@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The rendering benchmark: a battle frame against a plain lit reference scene (a surface of 8,192
-# triangles, 20 objects, two text textures), both at 1280 x 720 in the same run, on Mesa's software
-# renderer with 4 threads under SDL's offscreen driver, every frame waited for with glFinish.
+# The rendering benchmark: a battle frame against two reference scenes of the same size (a lit surface
+# of 8,192 triangles, 20 objects, two text textures), the game's own plain scene and an independent one
+# drawn with plain GL calls, all at 1280 x 720 in the same run, on Mesa's software renderer with 4
+# threads under SDL's offscreen driver, every frame waited for with glFinish.
 # Usage: scripts/bench-render.sh [FRAMES] [SCENES...]   (default 300 frames of scenes 1 2 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,5 +25,6 @@ for scene in "${scenes[@]}"; do
         "$exe" --profile :memory: --seed 1 --scene "$scene" --bench-frames "$frames" 2>/dev/null | tail -n 1)
     echo "$line"
     ratio=$(sed -n 's/.*"ratio":\([0-9.]*\).*/\1/p' <<<"$line")
-    echo "scene $scene: battle frame / plain frame = $ratio (target 1.5 at most)"
+    lit=$(sed -n 's/.*"lit_ratio":\([0-9.]*\).*/\1/p' <<<"$line")
+    echo "scene $scene: frame / plain reference = $ratio (target 1.2 at most), / independent lit reference = $lit (target 1.5)"
 done

@@ -31,6 +31,12 @@ fi
 # target must reach inputs nested 100,000 levels deep (200 kB and more) under the JSON depth checks.
 declare -A max_len=([content]=262144 [settings]=524288 [console]=262144 [store]=1024)
 
+# Seconds one input may take before libFuzzer calls it a hang. The slowest inputs take about 1 s on
+# a quiet machine (a console script or a whole hangar visit and battle under the sanitizers), but on a
+# machine shared with many builds one input was seen taking 30 s: a hang is what this catches, not a
+# slow moment. Inputs over 10 s are still named in the log (-report_slow_units).
+timeout=${BROADSIDE_FUZZ_TIMEOUT:-120}
+
 # The fuzz preset of CMakePresets.json, in $build when BROADSIDE_FUZZ_BUILD names another folder.
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "${BROADSIDE_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
@@ -48,7 +54,8 @@ run_one() {
   local seeds=("fuzz/corpus/$t")
   if [ -d "fuzz/regressions/$t" ]; then seeds+=("fuzz/regressions/$t"); fi
   "$build/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
-    -len_control=0 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
+    -len_control=0 -timeout="$timeout" -report_slow_units=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$work/" "${dict[@]}" \
     >"$work/log.txt" 2>&1
 }
 

@@ -65,6 +65,11 @@ for lang in ru ar; do
     shot Menu-upgrade "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 40" "press s_damage" "frames 5"
     shot levelup "$lang" 1 30 "frames 120" "call GameManager.GameManager.GetExp 100000"
     shot Reward "$lang" Reward 120 "kv set place 3" "kv set kills 2"
+    # The shops' explanations: a hull for sale with its stats and badges, the captain shop's note,
+    # and the hangar tutorial's upgrade hint beside the hit-point row.
+    shot Menu-hullPreview "$lang" Menu 30 "kv set Gold 5000" "frames 60" "press b_ships" "frames 5" "press Ship3" "frames 5"
+    shot Menu-captains "$lang" Menu 30 "frames 60" "press b_capitan" "frames 5" "press Capitan3" "frames 5"
+    shot Menu-tutorial "$lang" Menu 30 "kv set TutorMenu 0" "kv set StartCounts 1" "load Menu" "frames 30" "press b_ships" "frames 5"
 done
 # The battle's guidance: the player's ship outside a shrunk zone (the pointer toward safety, the zone
 # warning at its first damage, the small map with the zone's next circle), the rivals scattered out of

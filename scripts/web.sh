@@ -7,6 +7,8 @@
 #   scripts/web.sh              build (installs what is missing through apt first)
 #   scripts/web.sh --serve [PORT]  build, then serve build-web/ on http://127.0.0.1:PORT/ (default 8080)
 #   scripts/web.sh --test       build, then run the smoke test in Debian's headless Chromium
+#   scripts/web.sh --setup      only install what is missing (through apt)
+#   scripts/web.sh --deps       only install what is missing and build (or find) the cached libraries
 #
 # BROADSIDE_WEB_JOBS sets the compile jobs (default: the processors).
 set -euo pipefail
@@ -15,8 +17,10 @@ mode=build port=8080
 case "${1:-}" in
   --serve) mode=serve; port=${2:-8080} ;;
   --test) mode=test ;;
+  --deps) mode=deps ;;
+  --setup) mode=setup ;;
   "") ;;
-  *) echo "usage: scripts/web.sh [--serve [PORT] | --test]" >&2; exit 2 ;;
+  *) echo "usage: scripts/web.sh [--serve [PORT] | --test | --deps | --setup]" >&2; exit 2 ;;
 esac
 
 packages=(emscripten cmake ninja-build pkg-config dpkg-dev tcl brotli fonts-dejavu-core fonts-noto-core
@@ -33,11 +37,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+if [ "$mode" = setup ]; then exit 0; fi
+
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=${BROADSIDE_WEB_JOBS:-$(nproc)}
 t0=$SECONDS
 prefix=$(BROADSIDE_WEB_JOBS=$jobs web/deps.sh | tail -1)
 t1=$SECONDS
+if [ "$mode" = deps ]; then
+  echo "web: libraries ready in $prefix ($((t1 - t0)) s)"
+  exit 0
+fi
 # emcmake sets no pkg-config search path: without these CMake would find the host's libraries.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
 unset PKG_CONFIG_PATH

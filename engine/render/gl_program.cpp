@@ -33,8 +33,9 @@ std::string GlProgram::header() {
 }
 
 std::unique_ptr<GlProgram> GlProgram::build(std::string_view name, std::string_view vertexBody,
-                                            std::string_view fragmentBody, std::string* error) {
-    const std::string head = header();
+                                            std::string_view fragmentBody, std::string* error,
+                                            std::string_view defines) {
+    const std::string head = header() + std::string(defines);
     std::string log;
     const GLuint vs = compile(GL_VERTEX_SHADER, head + std::string(vertexBody), &log);
     if (!vs) {

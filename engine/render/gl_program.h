@@ -13,9 +13,10 @@ namespace eng {
 class GlProgram {
 public:
     // Compiles and links; nullptr with `error` holding the compiler's log on failure. Needs a current
-    // GL context.
+    // GL context. `defines` ("#define NAME 1" lines) go right after the version line of both stages.
     static std::unique_ptr<GlProgram> build(std::string_view name, std::string_view vertexBody,
-                                            std::string_view fragmentBody, std::string* error);
+                                            std::string_view fragmentBody, std::string* error,
+                                            std::string_view defines = {});
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;

@@ -24,9 +24,41 @@ namespace {
 
 constexpr Color kFocusRing{1.f, 0.85f, 0.25f, 1.f}; // gold, apart from every panel colour
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
-constexpr int kWorldTextPixels = 48;   // text meshes are rasterised at this em size
+constexpr int kWorldTextPixels = TextMesh::kRasterPixels; // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
 constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
+// Parts of the sea and foam shaders (bits of their variant keys), left out where they cannot change a
+// pixel. The foam's key also holds its kind above these bits.
+constexpr unsigned kZoneEdge = 1;      // the zone's red outside its edge
+constexpr unsigned kFarFog = 2;        // distance fog
+constexpr unsigned kSeaVariants = 4;   // every combination of the two
+constexpr unsigned kFoamKinds = 3;     // 0 surf, 1 hull shadow and wake, 2 either (chosen by uKind)
+constexpr unsigned kUiModes = 7;       // interface shader modes (see kUiFragment)
+constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader with every mode and fill
+// The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
+// little under the sea level): world units of margin for the tests that leave parts out.
+constexpr float kSeaViewMargin = 1.f;
+
+std::string seaDefines(unsigned key) {
+    std::string d;
+    if (key & kZoneEdge) d += "#define ZONE_EDGE 1\n";
+    if (key & kFarFog) d += "#define FAR_FOG 1\n";
+    return d;
+}
+
+std::string foamDefines(unsigned key) {
+    std::string d = seaDefines(key & (kSeaVariants - 1));
+    if (const unsigned kind = key / kSeaVariants; kind < 2) d += fmt::format("#define FOAM_KIND {}\n", kind);
+    return d;
+}
+
+// Keys 2 m and 2 m + 1 are mode m without and with the radial fill; kUiComplete has every mode.
+std::string uiDefines(unsigned key) {
+    if (key >= kUiComplete) return "#define UI_RADIAL_FILL 1\n";
+    std::string d = fmt::format("#define UI_MODE {}\n", key / 2);
+    if (key % 2) d += "#define UI_RADIAL_FILL 1\n";
+    return d;
+}
 
 float maxAxisScale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -64,19 +96,25 @@ bool Renderer::init(std::string* error) {
         const char* fs;
     };
     const ProgramSource sources[] = {{&meshProgram_, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
-                                     {&seaProgram_, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
-                                     {&foamProgram_, "foam", shaders::kFoamVertex, shaders::kFoamFragment},
                                      {&skyProgram_, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
-                                     {&quadProgram_, "quad", shaders::kQuadVertex, shaders::kQuadFragment},
-                                     {&uiProgram_, "ui", shaders::kUiVertex, shaders::kUiFragment}};
+                                     {&quadProgram_, "quad", shaders::kQuadVertex, shaders::kQuadFragment}};
     for (const ProgramSource& s : sources) {
         *s.out = GlProgram::build(s.name, s.vs, s.fs, error);
         if (!*s.out) return false;
     }
-    for (GlProgram* p : {quadProgram_.get(), uiProgram_.get()}) {
-        p->use();
-        glUniform1i(p->uniform("uTex"), 0);
-    }
+    // The complete variants are built now; the others when first drawn (each holds less of the code).
+    seaProgram_ = ShaderVariants::build("sea", shaders::kSeaVertex, shaders::kSeaFragment, seaDefines, kSeaVariants,
+                                        kZoneEdge | kFarFog, error);
+    if (!seaProgram_) return false;
+    foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
+                                         kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
+    if (!foamProgram_) return false;
+    uiProgram_ = ShaderVariants::build("ui", shaders::kUiVertex, shaders::kUiFragment, uiDefines, kUiComplete + 1,
+                                       kUiComplete, error);
+    if (!uiProgram_) return false;
+    // Samplers read texture unit 0, which is also every program's default.
+    quadProgram_->use();
+    glUniform1i(quadProgram_->uniform("uTex"), 0);
     rasterizer_ = TextRasterizer::create(error);
     if (!rasterizer_) return false;
     textCache_ = std::make_unique<TextCache>(*rasterizer_);
@@ -446,7 +484,10 @@ void Renderer::drawOpaque() {
 
 void Renderer::drawSea(World& world) {
     if (!seaMesh_ || !view_.camera) return;
-    GlProgram& p = *seaProgram_;
+    const unsigned parts = seaParts();
+    stats_.seaZoneEdge = (parts & kZoneEdge) != 0;
+    stats_.seaFog = (parts & kFarFog) != 0;
+    GlProgram& p = seaProgram_->get(parts);
     p.use();
     glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
     setLightUniforms(p);
@@ -460,11 +501,17 @@ void Renderer::drawSea(World& world) {
     glUniform1f(p.uniform("uRadius"), std::max(view_.camera->farClip * 1.05f, 50.f));
     glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
     glUniform1f(p.uniform("uLevel"), seaLevel_);
-    setVec3(p.uniform("uSeaColor"), glm::vec3(seaColor_));
+    const glm::vec3 sea(seaColor_);
+    setVec3(p.uniform("uDeep"), sea * 0.8f);
+    setVec3(p.uniform("uShallow"), sea * 1.1f + glm::vec3(0.f, 0.04f, 0.035f));
+    setVec3(p.uniform("uSunTint"), 0.85f + 0.2f * env_.sunColor);
+    setVec3(p.uniform("uFoamWhite"), glm::vec3(0.94f, 0.97f, 1.f) * (0.75f + 0.25f * env_.sunColor));
+    glUniform1f(p.uniform("uWaveGain"), 0.55f + 0.5f * env_.storm);
+    glUniform1f(p.uniform("uCapsFrom"), 0.72f - 0.12f * env_.storm);
+    glUniform1f(p.uniform("uFoamShare"), 0.04f + 0.45f * env_.storm);
     setVec3(p.uniform("uHorizon"), env_.horizon);
     setVec3(p.uniform("uZenith"), env_.zenith);
     setVec3(p.uniform("uZone"), zone_);
-    glUniform1f(p.uniform("uStorm"), env_.storm);
     glBindVertexArray(seaMesh_->vao);
     glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -472,39 +519,44 @@ void Renderer::drawSea(World& world) {
 
 void Renderer::drawFoam(World& world) {
     if (!seaMesh_ || !view_.camera || (islands_.empty() && wakePos_.empty())) return;
-    GlProgram& p = *foamProgram_;
-    p.use();
-    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    setLightUniforms(p);
-    glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
-    glUniform1f(p.uniform("uLevel"), seaLevel_);
-    setVec3(p.uniform("uZone"), zone_);
+    const unsigned parts = seaParts();
+    const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
     const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
-    glUniform2f(p.uniform("uShadowShift"), shift.x, shift.y);
-    const GLint uKind = p.uniform("uKind"), uShape = p.uniform("uShape"), uShapeDir = p.uniform("uShapeDir");
-    const GLint uOrigin = p.uniform("uOrigin"), uAxisA = p.uniform("uAxisA"), uAxisB = p.uniform("uAxisB");
+    const GlProgram* p = nullptr;
+    // Surf and hull quads each have a variant of their own: the other kind's code is left out.
+    auto useKind = [&](unsigned kind) {
+        p = &foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
+        p->use();
+        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+        setLightUniforms(*p);
+        glUniform1f(p->uniform("uTime"), seconds);
+        glUniform1f(p->uniform("uLevel"), seaLevel_);
+        setVec3(p->uniform("uZone"), zone_);
+        glUniform2f(p->uniform("uShadowShift"), shift.x, shift.y);
+        glUniform1i(p->uniform("uKind"), static_cast<GLint>(kind));
+    };
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glBindVertexArray(quadVao_);
     auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b) {
-        glUniform2f(uOrigin, origin.x, origin.y);
-        glUniform2f(uAxisA, a.x, a.y);
-        glUniform2f(uAxisB, b.x, b.y);
+        glUniform2f(p->uniform("uOrigin"), origin.x, origin.y);
+        glUniform2f(p->uniform("uAxisA"), a.x, a.y);
+        glUniform2f(p->uniform("uAxisB"), b.x, b.y);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats_.drawCalls;
         ++stats_.foamQuads;
     };
     // Surf reaches 2.6 units out from an island's shore.
-    glUniform1i(uKind, 0);
+    if (!islands_.empty()) useKind(0);
     for (const glm::vec4& is : islands_) {
         const float reach = is.z + 3.f;
-        glUniform4f(uShape, is.x, is.y, is.z, 0.f);
+        glUniform4f(p->uniform("uShape"), is.x, is.y, is.z, 0.f);
         quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach});
     }
     // A hull's quad spans its shadow ahead and the wake astern (the shapes of the foam shader).
-    glUniform1i(uKind, 1);
+    if (!wakePos_.empty()) useKind(1);
     for (size_t i = 0; i < wakePos_.size(); ++i) {
         const glm::vec4& w = wakePos_[i];
         const glm::vec4& d = wakeDir_[i];
@@ -516,28 +568,58 @@ void Renderer::drawFoam(World& world) {
         const float astern = moving ? 5.f + 2.55f * half + 1.f : ahead;
         const float side = moving ? std::max(0.35f * beam + 0.4f * (4.f + 2.2f * half) + 0.8f, 0.8f * beam + 1.5f)
                                   : 0.8f * beam + 1.5f;
-        glUniform4f(uShape, w.x, w.y, w.z, w.w);
-        glUniform4f(uShapeDir, d.x, d.y, d.z, 0.f);
+        glUniform4f(p->uniform("uShape"), w.x, w.y, w.z, w.w);
+        glUniform4f(p->uniform("uShapeDir"), d.x, d.y, d.z, 0.f);
         quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side));
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
+// Where the corners of the view meet the sea, if all four do inside the far plane. The part of the sea
+// in view is then the quadrilateral between them (every ray between the corners meets it too), and
+// its farthest point from the eye is one of them.
+void Renderer::measureSeaView() {
+    seaFillsView_ = false;
+    seaFarthest_ = 0.f;
+    if (!seaMesh_ || !view_.camera) return;
+    const glm::mat4 inv = glm::inverse(view_.viewProj);
+    const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 far = inv * glm::vec4(corners[i], 1.f, 1.f);
+        const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
+        if (dir.y >= -1e-4f) return;
+        const float t = (seaLevel_ - view_.position.y) / dir.y; // along dir, to the water
+        if (t < 0.f || t > 1.f) return;
+        const glm::vec3 hit = view_.position + dir * t;
+        seaCorners_[i] = glm::vec2(hit.x, hit.z);
+        seaFarthest_ = std::max(seaFarthest_, glm::length(dir * t));
+    }
+    seaFillsView_ = true;
+}
+
 // True when every corner of the view meets the sea well inside the sea grid, so no sky can show: the
 // sky pass is then skipped (from the battle camera it would cost a full screen of depth tests).
 bool Renderer::seaCoversView() const {
-    if (!seaMesh_ || !view_.camera) return false;
-    const glm::mat4 inv = glm::inverse(view_.viewProj);
-    const float reach = view_.camera->farClip * 0.75f; // the grid spans farClip * 1.05 round a point up to farClip * 0.25 off
-    for (const glm::vec2 ndc : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(-1.f, 1.f), glm::vec2(1.f, 1.f)}) {
-        const glm::vec4 far = inv * glm::vec4(ndc, 1.f, 1.f);
-        const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
-        if (dir.y >= -1e-4f) return false;
-        const float t = (seaLevel_ - view_.position.y) / dir.y; // along dir, to the water
-        if (t < 0.f || t > 1.f || glm::length(dir * t) > reach) return false;
+    // The grid spans farClip * 1.05 round a point up to farClip * 0.25 off.
+    return seaFillsView_ && seaFarthest_ <= view_.camera->farClip * 0.75f;
+}
+
+// The parts of the sea and foam shaders this frame needs: the zone's edge unless the sea in view lies
+// wholly inside the zone (short of where its red begins), the fog unless all of it is nearer than where
+// the fog begins. Leaving a part out where it would add exactly nothing keeps every pixel the same.
+unsigned Renderer::seaParts() const {
+    if (completeShaders_) return kZoneEdge | kFarFog;
+    unsigned parts = 0;
+    if (zone_.z > 0.f) {
+        bool inside = seaFillsView_;
+        const float clear = zone_.z - 0.5f - kSeaViewMargin; // the red starts 0.5 inside the edge
+        for (const glm::vec2& c : seaCorners_)
+            inside = inside && glm::length(c - glm::vec2(zone_.x, zone_.y)) < clear;
+        if (!inside) parts |= kZoneEdge;
     }
-    return true;
+    if (!seaFillsView_ || seaFarthest_ + kSeaViewMargin >= env_.fog.x) parts |= kFarFog;
+    return parts;
 }
 
 void Renderer::drawSky() {
@@ -583,7 +665,8 @@ void Renderer::drawSprite(const SpriteItem& s) {
 
 void Renderer::drawText(const TextItem& t, uint64_t frame) {
     const TextMesh& tm = *t.text;
-    const TextTexture* tex = textCache_->get(tm.uid(), tm.text, kWorldTextPixels, true, TextAlign::Center, frame);
+    const TextTexture* tex =
+        textCache_->get(tm.uid(), tm.text, kWorldTextPixels, true, TextAlign::Center, frame, tm.maxRasterWidth());
     if (!tex) return;
     GlProgram& p = *quadProgram_;
     const glm::mat4 mvp = view_.viewProj * t.model;
@@ -654,26 +737,17 @@ void Renderer::drawBlended(uint64_t frame) {
 void Renderer::drawInterface(World& world, int width, int height, uint64_t frame) {
     layout_.build(world, width, height);
     if (layout_.elements().empty()) return;
-    GlProgram& p = *uiProgram_;
-    p.use();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVao_);
-    glUniform2f(p.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    const GLint uRect = p.uniform("uRect"), uColor = p.uniform("uColor"), uMode = p.uniform("uMode");
-    const GLint uUnit = p.uniform("uUnit"), uFill = p.uniform("uFill"), uPad = p.uniform("uPad");
-    const GLint uGrey = p.uniform("uGrey");
+    uiCurrent_ = nullptr;
+    uiScreen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
+    float grey = 0.f; // how far the element being drawn is washed out to grey
     auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
-        glUniform4f(uRect, mn.x, mn.y, size.x, size.y);
-        glUniform4f(uColor, color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f));
-        glUniform1i(uMode, mode);
-        glUniform1f(uUnit, unit);
-        glUniform1f(uPad, pad);
-        glUniform2f(uFill, fill.x, fill.y);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.drawCalls;
+        drawUiQuad(UiQuad{mn, size, Color(color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f)), mode, unit, pad,
+                          fill, grey});
         ++stats_.uiElements;
     };
     for (const UiElement& e : layout_.elements()) {
@@ -688,7 +762,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             const bool disabled = e.button && !e.button->interactable;
             if (disabled) color = Color(glm::vec3(color) * 0.85f, color.w * 0.8f);
             else if (e.button && e.button->pressed) color = Color(glm::vec3(color) * 0.7f, color.w);
-            glUniform1f(uGrey, disabled ? 0.85f : 0.f);
+            grey = disabled ? 0.85f : 0.f;
             const float method = fillCode(im.fillMethod);
             const float amount = std::clamp(im.fillAmount, 0.f, 1.f);
             if (method > 0.f && amount <= 0.f) {
@@ -712,7 +786,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                 }
             }
         }
-        glUniform1f(uGrey, 0.f);
+        grey = 0.f;
         if ((e.button && e.button->focusRing) || (e.input && e.input->focusRing)) {
             // The keys' focus: a bright frame just outside the widget, thick enough to see on any panel.
             const float grow = 8.f * e.scale;
@@ -721,14 +795,13 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
-            const int px = static_cast<int>(std::lround(lb.fontSize * e.scale));
+            const TextFit fit = UiLayout::labelFit(e);
+            const int px = fit.pixelSize;
             if (px >= 4) {
                 const TextAlign align = alignOf(lb.align);
-                if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame)) {
+                if (const TextTexture* tex = textCache_->get(lb.uid(), lb.text, px, lb.bold, align, frame, fit.maxWidth)) {
                     const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
-                    float x = e.min.x + 0.5f * (size.x - ts.x);
-                    if (align == TextAlign::Left) x = e.min.x;
-                    else if (align == TextAlign::Right) x = e.max.x - ts.x;
+                    const float x = UiLayout::labelTextLeft(e, ts.x);
                     const float y = e.min.y + 0.5f * (size.y - ts.y);
                     glBindTexture(GL_TEXTURE_2D, tex->texture);
                     // A soft drop shadow keeps light text readable over ice and foam.
@@ -742,6 +815,28 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::drawUiQuad(const UiQuad& q) {
+    // Each mode (and the radial fill) has a variant of its own: a widget pays for its own mode's code.
+    const bool radial = q.fill.y > 2.5f;
+    const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
+    const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
+    GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
+    if (&p != uiCurrent_) {
+        uiCurrent_ = &p;
+        p.use();
+        glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
+    }
+    glUniform4f(p.uniform("uRect"), q.min.x, q.min.y, q.size.x, q.size.y);
+    glUniform4f(p.uniform("uColor"), q.color.x, q.color.y, q.color.z, q.color.w);
+    glUniform1i(p.uniform("uMode"), q.mode);
+    glUniform1f(p.uniform("uUnit"), q.unit);
+    glUniform1f(p.uniform("uPad"), q.pad);
+    glUniform2f(p.uniform("uFill"), q.fill.x, q.fill.y);
+    glUniform1f(p.uniform("uGrey"), q.grey);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats_.drawCalls;
 }
 
 bool Renderer::mayShow(const UiElement& e, int width, int height) {
@@ -783,22 +878,16 @@ bool Renderer::caretShown(double secondsSinceEdit) {
 void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     const InputField& f = *e.input;
     const glm::vec2 size = e.max - e.min;
-    const float pad = 18.f * e.scale;
-    const int px = static_cast<int>(std::lround(size.y * 0.5f));
+    const float pad = UiLayout::fieldPadding(e);
+    const TextFit fit = UiLayout::fieldFit(e);
+    const int px = fit.pixelSize;
     float x = e.min.x + pad;
-    const GlProgram& p = *uiProgram_;
     auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode) {
-        glUniform4f(p.uniform("uRect"), mn.x, mn.y, sz.x, sz.y);
-        glUniform4f(p.uniform("uColor"), c.x, c.y, c.z, c.w);
-        glUniform1i(p.uniform("uMode"), mode);
-        glUniform1f(p.uniform("uPad"), 0.f);
-        glUniform2f(p.uniform("uFill"), 1.f, 0.f);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.drawCalls;
+        drawUiQuad(UiQuad{mn, sz, c, mode, e.scale, 0.f, {1.f, 0.f}, 0.f});
     };
     const Color ink = f.interactable ? Color(1.f) : Color(0.7f, 0.7f, 0.7f, 1.f);
     if (px >= 4 && !f.text.empty())
-        if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame)) {
+        if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame, fit.maxWidth)) {
             const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
             glBindTexture(GL_TEXTURE_2D, tex->texture);
             rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);
@@ -826,6 +915,7 @@ void Renderer::draw(World& world, int width, int height) {
     computeView(world, width, height);
     computeEnvironment();
     gather(world);
+    measureSeaView();
     trackWakes(world);
 
     glViewport(0, 0, width, height);

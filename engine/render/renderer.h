@@ -13,6 +13,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_library.h"
+#include "engine/render/shader_variants.h"
 #include "engine/render/sprite_library.h"
 #include "engine/render/text_cache.h"
 #include "engine/render/ui_layout.h"
@@ -64,6 +65,8 @@ public:
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
         int foamQuads = 0;      // surf and wake quads laid over the sea
         bool skyDrawn = false;  // the sky pass ran (it is skipped when the sea fills the view)
+        bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
+        bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -72,6 +75,9 @@ public:
     static constexpr double kCaretHalfPeriod = 0.5; // seconds the caret stays on, and then off
     const UiLayout& layout() const { return layout_; } // as laid out for the last frame
     TextCache& textCache() { return *textCache_; }
+    // Draws with every part of every shader, as if no variant left anything out (for checking that
+    // the variants change no pixel). Off by default.
+    void setCompleteShaders(bool on) { completeShaders_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -147,7 +153,9 @@ private:
     void drawOpaque();
     void drawSea(World& world);
     void drawFoam(World& world);
+    void measureSeaView();
     bool seaCoversView() const;
+    unsigned seaParts() const;
     void drawSky();
     void drawBlended(uint64_t frame);
     void drawMeshRun(const GpuMesh& m, size_t count);
@@ -155,6 +163,17 @@ private:
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
     void drawTextField(const UiElement& e, uint64_t frame, double now);
+    struct UiQuad { // one rectangle of the interface, as the interface shader takes it
+        glm::vec2 min{0.f};        // bottom left, window pixels
+        glm::vec2 size{0.f};       // window pixels
+        Color color{1.f};          // rgba 0..1, not premultiplied
+        int mode = 0;              // what the shader draws (see kUiFragment)
+        float unit = 1.f;          // window pixels per design pixel
+        float pad = 0.f;           // pixels drawn round the rectangle (shadows, rims)
+        glm::vec2 fill{1.f, 0.f};  // amount shown 0..1, fill method 0 none, 1 across, 2 up, 3 round
+        float grey = 0.f;          // 0..1 washed out to grey
+    };
+    void drawUiQuad(const UiQuad& q);
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
     static bool mayShow(const UiElement& e, int width, int height);
@@ -164,11 +183,11 @@ private:
     Log* log_ = nullptr;                       // the world's, during draw(): content errors go there
     bool desktop_ = true;                      // desktop GL (else GL ES)
     std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
-    std::unique_ptr<GlProgram> seaProgram_;    // the sea
-    std::unique_ptr<GlProgram> foamProgram_;   // surf and wakes over the sea
+    std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
+    std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
-    std::unique_ptr<GlProgram> uiProgram_;     // the interface
+    std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
     std::unique_ptr<TextRasterizer> rasterizer_; // fonts
     std::unique_ptr<TextCache> textCache_;     // text textures by owner
 
@@ -201,6 +220,9 @@ private:
     Color seaColor_{0.2f, 0.4f, 0.6f, 1.f};    // the sea renderer's colour
     float seaLevel_ = 0.f;                     // height of the sea object, world units
     std::vector<glm::vec4> islands_;           // x, z, radius (surf)
+    bool seaFillsView_ = false;                // every corner of the view meets the sea inside the far plane
+    glm::vec2 seaCorners_[4]{};                // then where (world x, z)
+    float seaFarthest_ = 0.f;                  // and the farthest of them from the eye, world units
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)
     struct Wake {
         uint64_t uid = 0;            // the hull's mesh renderer
@@ -223,6 +245,9 @@ private:
     std::string caretText_;                    // its text when last seen: a change restarts the blink
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
+    bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
+    const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
+    glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
 
 } // namespace eng

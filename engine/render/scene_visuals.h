@@ -27,6 +27,11 @@ public:
     Color color{1.f, 1.f, 1.f, 1.f};
     float characterSize = 1.f;       // world units of glyph height
     int32_t sortingOrder = 0;        // drawing order; higher draws on top
+    float maxWidth = 0.f;            // world units; a wider text shrinks (then is cut) to it; 0 = no limit
+
+    static constexpr int kRasterPixels = 48; // em size text meshes are rasterised at, pixels
+    // The widest its texture may be, pixels (0: no limit), so that drawn it spans at most maxWidth.
+    int maxRasterWidth() const;
 };
 
 } // namespace eng

@@ -148,13 +148,19 @@ void main() {
 )";
 
 const char* const kSeaFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_WAVES BROADSIDE_NOISE R"(
-uniform vec3 uSeaColor;
+// What depends on the scene alone is worked out once a frame by the renderer, not at every pixel.
+uniform vec3 uDeep;       // the sea colour in the troughs
+uniform vec3 uShallow;    // and on the crests
+uniform vec3 uSunTint;    // how the sunlight tints the water
+uniform vec3 uFoamWhite;  // whitecaps in this light
+uniform float uWaveGain;  // relief of the waves: rougher in a storm
+uniform float uCapsFrom;  // crest height where whitecaps begin
+uniform float uFoamShare; // how much of a cap is foam
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform float uTime;
 uniform float uLevel;
 uniform vec3 uZone;
-uniform float uStorm;
 in vec3 vWorld;
 in vec3 vWave;
 in vec2 vPatches;
@@ -168,7 +174,7 @@ void main() {
     float h = vWave.z + shortWaves(vWorld.xz, uTime, g);
     // The waves' relief fades with distance so the far sea does not shimmer.
     float far = smoothstep(80.0, 400.0, dist);
-    g *= (0.55 + 0.5 * uStorm) * (1.0 - 0.7 * far);
+    g *= uWaveGain * (1.0 - 0.7 * far);
     vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
     float ndv = max(dot(N, V), 0.0);
     float m = 1.0 - ndv;
@@ -179,10 +185,8 @@ void main() {
     // Broad, slow patches of deeper and lighter water, then the waves' own light and shade.
     float patches = vPatches.x;
     float crest = clamp(h * 2.5 + 0.5, 0.0, 1.0);
-    vec3 deep = uSeaColor * 0.8;
-    vec3 shallow = uSeaColor * 1.1 + vec3(0.0, 0.04, 0.035);
     float ndl = max(dot(N, uSunDir), 0.0);
-    vec3 water = mix(deep, shallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * (0.85 + 0.2 * uSunColor);
+    vec3 water = mix(uDeep, uShallow, 0.3 + 0.35 * patches + 0.35 * crest) * (0.72 + 0.3 * ndl) * uSunTint;
     vec3 c = mix(water, sky, fresnel * 0.5);
     // Sun glints: powers by repeated squaring (32 and 512) cost a few multiplies instead of pow().
     float rs = max(dot(R, uSunDir), 0.0);
@@ -199,17 +203,23 @@ void main() {
 
     // Whitecaps along the wave crests, broken up by a slow mask: many in a storm, hardly any on a fair day.
     float mask = vPatches.y;
-    float caps = smoothstep(0.72 - 0.12 * uStorm, 0.97, crest) * mask;
-    float foam = caps * (0.04 + 0.45 * uStorm);
-    c = mix(c, vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor), clamp(foam, 0.0, 1.0) * 0.85);
+    float caps = smoothstep(uCapsFrom, 0.97, crest) * mask;
+    float foam = caps * uFoamShare;
+    c = mix(c, uFoamWhite, clamp(foam, 0.0, 1.0) * 0.85);
     // Outside the closing zone the sea darkens to a warning red.
+#ifdef ZONE_EDGE
     if (uZone.z > 0.0) {
         float dz = length(vWorld.xz - uZone.xy) - uZone.z;
         float outside = smoothstep(-0.5, 2.5, dz);
         float lum = dot(c, vec3(0.3, 0.59, 0.11));
         c = mix(c, vec3(0.8, 0.12, 0.08) * (0.5 + 0.7 * lum), outside * 0.62) * (1.0 - 0.1 * outside);
     }
+#endif
+#ifdef FAR_FOG
     c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+#else
+    c = shoulder(c);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -241,11 +251,16 @@ uniform float uLevel;
 uniform vec3 uZone;
 in vec2 vXZ;
 layout(location = 0) out vec4 fragColor;
+#ifdef FOAM_KIND
+#define FOAM_IS(k) (FOAM_KIND == k)
+#else
+#define FOAM_IS(k) (uKind == k)
+#endif
 void main() {
     float foam = 0.0;
     float shade = 0.0;
     vec2 rel = vXZ - uShape.xy;
-    if (uKind == 0) {
+    if (FOAM_IS(0)) {
         float d = length(rel) - uShape.z;
         float band = 1.0 - smoothstep(-0.4, 2.6, d);
         float n = noise(rel * 0.9 + vec2(uTime * 0.2, 0.0));
@@ -271,11 +286,17 @@ void main() {
     }
     vec3 white = vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor);
     // Foam outside the closing zone takes the sea's warning red there.
+#ifdef ZONE_EDGE
     if (uZone.z > 0.0) {
         float outside = smoothstep(-0.5, 2.5, length(vXZ - uZone.xy) - uZone.z);
         white = mix(white, vec3(0.8, 0.12, 0.08) * 1.15, outside * 0.62) * (1.0 - 0.1 * outside);
     }
+#endif
+#ifdef FAR_FOG
     float keep = 1.0 - smoothstep(uFog.x, uFog.y, length(uCamPos - vec3(vXZ.x, uLevel, vXZ.y)));
+#else
+    float keep = 1.0;
+#endif
     float f = clamp(foam, 0.0, 1.0) * 0.85 * keep;
     shade *= keep;
     // Premultiplied: the water below is darkened by the shadow, then covered by the foam.
@@ -373,23 +394,33 @@ float roundedBox(vec2 p, vec2 hs, float r) {
 
 vec4 over(vec4 top, vec4 under) { return top + under * (1.0 - top.a); }
 
+// A variant compiled for one mode (UI_MODE) holds only that mode's code; without it the mode is chosen
+// by uMode. The radial fill's angle is only worked out where UI_RADIAL_FILL is defined.
+#ifdef UI_MODE
+#define MODE_IS(m) (UI_MODE == m)
+#else
+#define MODE_IS(m) (uMode == m)
+#endif
+
 void main() {
     vec2 size = max(uRect.zw, vec2(1.0));
     vec2 uv = vLocal / size;
     if (uFill.y > 0.5 && uFill.y < 1.5 && uv.x > uFill.x) discard;
     if (uFill.y > 1.5 && uFill.y < 2.5 && uv.y > uFill.x) discard;
+#ifdef UI_RADIAL_FILL
     if (uFill.y > 2.5) {
         vec2 d = uv - vec2(0.5);
         float a = atan(d.x, d.y);
         if (a < 0.0) a += 6.2831853;
         if (a > uFill.x * 6.2831853) discard;
     }
+#endif
     vec4 c = vec4(0.0);
     vec2 p = vLocal - 0.5 * size;
-    if (uMode == 0) {
+    if (MODE_IS(0)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
         c = vec4(uColor.rgb * uColor.a, uColor.a);
-    } else if (uMode == 1 || uMode == 5 || uMode == 6) {
+    } else if (MODE_IS(1) || MODE_IS(5) || MODE_IS(6)) {
         float r = min(min(size.x, size.y) * 0.3, 22.0 * uUnit);
         float d = roundedBox(p, 0.5 * size, r);
         float cover = clamp(0.5 - d, 0.0, 1.0);
@@ -400,23 +431,23 @@ void main() {
         float gloss = smoothstep(0.55, 0.95, uv.y) * inner * 0.08;
         rgb += vec3(gloss);
         vec4 body = vec4(rgb * uColor.a * cover, uColor.a * cover);
-        if (uMode == 5 || uMode == 6) {
+        if (MODE_IS(5) || MODE_IS(6)) {
             // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour);
             // 6 is the rim alone (the keys' focus ring round a widget).
             float rimWidth = 6.0 * uUnit;
             float inside = clamp(-d - rimWidth + 0.5, 0.0, 1.0);
             vec3 rimRgb = uColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
             vec4 rimC = vec4(rimRgb * uColor.a, uColor.a) * cover * (1.0 - inside);
-            vec4 mid = uMode == 5 ? vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside : vec4(0.0);
+            vec4 mid = MODE_IS(5) ? vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside : vec4(0.0);
             body = rimC + mid;
         }
         float sd = roundedBox(p + vec2(0.0, 4.0 * uUnit), 0.5 * size, r);
-        float shadow = uMode == 6 ? 0.0 : (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
+        float shadow = MODE_IS(6) ? 0.0 : (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
-    } else if (uMode == 2) {
+    } else if (MODE_IS(2)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
         c = texture(uTex, uv) * vec4(uColor.rgb * uColor.a, uColor.a);
-    } else if (uMode == 3) {
+    } else if (MODE_IS(3)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
         float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * uColor.a;
         c = vec4(uColor.rgb * a, a);

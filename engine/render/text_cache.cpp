@@ -8,20 +8,22 @@ TextCache::~TextCache() {
 }
 
 const TextTexture* TextCache::get(uint64_t owner, const std::string& text, int pixelSize, bool bold,
-                                  TextAlign align, uint64_t frame) {
+                                  TextAlign align, uint64_t frame, int maxWidth) {
     if (text.empty() || pixelSize <= 0) return nullptr;
     auto it = entries_.find(owner);
     if (it == entries_.end()) it = entries_.emplace(owner, Entry{}).first;
     Entry& e = it->second;
     e.lastUsed = frame;
-    const bool same = e.tex.texture && e.pixelSize == pixelSize && e.bold == bold && e.align == align && e.text == text;
+    const bool same = e.tex.texture && e.pixelSize == pixelSize && e.maxWidth == maxWidth && e.bold == bold &&
+                      e.align == align && e.text == text;
     if (!same) {
         ++rasterizations_;
         e.text = text;
         e.pixelSize = pixelSize;
+        e.maxWidth = maxWidth;
         e.bold = bold;
         e.align = align;
-        if (!rasterizer_.render(text, pixelSize, bold, align, scratch_)) scratch_ = TextImage{};
+        if (rasterizer_.renderFitted(text, pixelSize, bold, align, maxWidth, scratch_) == 0) scratch_ = TextImage{};
         if (!e.tex.texture) {
             glGenTextures(1, &e.tex.texture);
             glBindTexture(GL_TEXTURE_2D, e.tex.texture);

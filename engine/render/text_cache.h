@@ -25,9 +25,10 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The texture for `owner` showing `text`; nullptr when there is nothing to draw.
+    // The texture for `owner` showing `text`, never wider than `maxWidth` pixels when that is above 0
+    // (TextRasterizer::renderFitted); nullptr when there is nothing to draw.
     const TextTexture* get(uint64_t owner, const std::string& text, int pixelSize, bool bold, TextAlign align,
-                           uint64_t frame);
+                           uint64_t frame, int maxWidth = 0);
     // Frees the textures of owners not asked for since `frame - idleFrames`.
     void sweep(uint64_t frame, uint64_t idleFrames);
 
@@ -38,7 +39,8 @@ public:
 private:
     struct Entry {
         std::string text;     // as last rendered
-        int pixelSize = 0;
+        int pixelSize = 0;    // as asked for (the fitted size may be smaller)
+        int maxWidth = 0;     // pixels, 0 = no limit
         bool bold = false;
         TextAlign align = TextAlign::Center;
         TextTexture tex;

@@ -345,4 +345,53 @@ bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, Tex
     return true;
 }
 
+int TextRasterizer::renderFitted(std::string_view text, int pixelSize, bool bold, TextAlign align, int maxWidth,
+                                 TextImage& out) {
+    if (!render(text, pixelSize, bold, align, out)) return 0;
+    if (maxWidth <= 0 || out.width <= maxWidth) return pixelSize;
+    const int smallest = std::max(1, static_cast<int>(static_cast<float>(pixelSize) * kSmallestFit));
+    // Glyph widths do not scale exactly with the size (hinting, rounding), so the estimate is
+    // stepped down until the text fits.
+    int px = std::clamp(static_cast<int>(static_cast<int64_t>(pixelSize) * maxWidth / out.width), smallest, pixelSize - 1);
+    for (;;) {
+        if (!render(text, px, bold, align, out)) return 0;
+        if (out.width <= maxWidth) return px;
+        if (px <= smallest) break;
+        --px;
+    }
+    const std::string cut = cutToWidth(text, smallest, bold, maxWidth);
+    return render(cut, smallest, bold, align, out) ? smallest : 0;
+}
+
+std::string TextRasterizer::cutToWidth(std::string_view text, int pixelSize, bool bold, int maxWidth) {
+    static constexpr uint32_t kEllipsis = 0x2026;
+    std::string result;
+    TextImage probe;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::vector<uint32_t> cps = decodeUtf8(text.substr(start, end - start));
+        // The longest head of the line (in reading order) that fits with the ellipsis after it.
+        auto headWithEllipsis = [&](size_t n) {
+            std::string s;
+            for (size_t i = 0; i < n; ++i) appendUtf8(s, cps[i]);
+            if (n < cps.size()) appendUtf8(s, kEllipsis);
+            return s;
+        };
+        size_t lo = 0, hi = cps.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (renderLine(headWithEllipsis(mid), pixelSize, bold, probe) && probe.width <= maxWidth) lo = mid;
+            else hi = mid - 1;
+        }
+        if (start > 0) result.push_back('\n');
+        const std::string head = headWithEllipsis(lo);
+        // A box too narrow for the ellipsis alone shows nothing of the line rather than overflow.
+        if (lo > 0 || (renderLine(head, pixelSize, bold, probe) && probe.width <= maxWidth)) result += head;
+        start = end + 1;
+    }
+    return result;
+}
+
 } // namespace eng

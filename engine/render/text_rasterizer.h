@@ -36,6 +36,13 @@ public:
     // on a rendering failure.
     bool render(std::string_view text, int pixelSize, bool bold, TextAlign align, TextImage& out);
 
+    // `render`, but never wider than `maxWidth` pixels (0 or less: no limit): at `pixelSize` when the
+    // text fits, else at the largest smaller size that fits, down to `pixelSize` * kSmallestFit; a
+    // text still too wide there is cut, each overlong line ending in "…". Returns the size used
+    // (0 on a rendering failure).
+    int renderFitted(std::string_view text, int pixelSize, bool bold, TextAlign align, int maxWidth, TextImage& out);
+    static constexpr float kSmallestFit = 0.5f; // a fitted text shrinks to half its size at most, then is cut
+
     // The height of one line at `pixelSize`, pixels.
     int lineHeight(int pixelSize, bool bold);
 
@@ -49,6 +56,7 @@ private:
         bool arabic = false; // holds Arabic letters: shaped with the Arabic script (and font)
     };
     bool renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out);
+    std::string cutToWidth(std::string_view text, int pixelSize, bool bold, int maxWidth); // overlong lines end in "…"
     void splitRuns(std::string_view line, std::vector<Run>& runs) const;
     void splitByFont(int pixelSize, bool bold); // Arabic runs: glyphs the Arabic font lacks
     std::vector<Run> pieces_;          // scratch for splitByFont

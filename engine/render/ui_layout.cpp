@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace eng {
 
@@ -25,6 +26,31 @@ float UiLayout::fitScale(glm::vec2 reference, glm::vec2 window) {
 float UiLayout::scaleFor(const Canvas& c, glm::vec2 window) {
     if (c.scaleMode == "fit") return fitScale(c.referenceResolution, window);
     return canvasScale(c.referenceResolution, c.matchWidthOrHeight, window);
+}
+
+TextFit UiLayout::labelFit(const UiElement& e) {
+    TextFit f;
+    if (!e.label) return f;
+    f.pixelSize = static_cast<int>(std::lround(e.label->fontSize * e.scale));
+    if (e.label->shrinkToFit) f.maxWidth = std::max(1, static_cast<int>(std::floor(std::abs(e.max.x - e.min.x))));
+    return f;
+}
+
+float UiLayout::labelTextLeft(const UiElement& e, float textWidth) {
+    const std::string& align = e.label ? e.label->align : std::string();
+    if (align == "left") return e.min.x;
+    if (align == "right") return e.max.x - textWidth;
+    return e.min.x + 0.5f * (e.max.x - e.min.x - textWidth);
+}
+
+TextFit UiLayout::fieldFit(const UiElement& e) {
+    TextFit f;
+    const float width = std::abs(e.max.x - e.min.x), height = std::abs(e.max.y - e.min.y);
+    f.pixelSize = static_cast<int>(std::lround(height * 0.5f));
+    // Padding on both sides, and room for the caret after the last letter.
+    const float caret = 2.f * e.scale + std::max(2.f, 3.f * e.scale);
+    f.maxWidth = std::max(1, static_cast<int>(std::floor(width - 2.f * fieldPadding(e) - caret)));
+    return f;
 }
 
 void UiLayout::build(World& world, int width, int height) {

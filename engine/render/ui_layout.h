@@ -35,8 +35,23 @@ struct UiElement {
     bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
+// How a widget's text is rasterised: its em size and the widest it may be, pixels (0: no limit).
+struct TextFit {
+    int pixelSize = 0;
+    int maxWidth = 0;
+};
+
 class UiLayout {
 public:
+    // A label's text: at its font size, held inside the box when the label shrinks to fit.
+    static TextFit labelFit(const UiElement& e);
+    // A text field's text: half the box's height, always inside the box beside its padding and caret.
+    static TextFit fieldFit(const UiElement& e);
+    static float fieldPadding(const UiElement& e) { return 18.f * e.scale; } // pixels left of the text
+    // Where a label's rasterised text of `textWidth` pixels starts: at the box's left edge, centred in
+    // it, or ending at its right edge, by the label's align.
+    static float labelTextLeft(const UiElement& e, float textWidth);
+
     // Pixels per canvas unit for a canvas of `reference` size shown in a window of `window` pixels.
     static float canvasScale(glm::vec2 reference, float matchWidthOrHeight, glm::vec2 window);
     // Pixels per canvas unit that fit the whole `reference` box inside `window` (the smaller ratio); at

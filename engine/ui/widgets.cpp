@@ -68,7 +68,7 @@ void UiRect::describe(Describer<UiRect>& d) {
 
 void Label::describe(Describer<Label>& d) {
     d.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize);
-    d.field("align", &Label::align).field("bold", &Label::bold);
+    d.field("align", &Label::align).field("bold", &Label::bold).field("shrinkToFit", &Label::shrinkToFit);
 }
 
 void Image::describe(Describer<Image>& d) {

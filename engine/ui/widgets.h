@@ -42,6 +42,7 @@ public:
     float fontSize = 36.f;            // canvas units (glyph height)
     std::string align = "center";     // "left", "center" or "right"
     bool bold = false;
+    bool shrinkToFit = false;         // a text wider than the box shrinks (then is cut) to stay inside it
 };
 
 class Image final : public Component {

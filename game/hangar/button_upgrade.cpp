@@ -4,59 +4,21 @@
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/widgets.h"
-#include "game/battle/controll.h"
-#include "game/battle/game_manager.h"
-#include "game/battle/on_model_ship.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/hangar/stat_view.h"
 #include "game/hangar/upgrade_window.h"
 #include "game/profile/profile.h"
 #include "game/profile/keys.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace game {
 
 namespace {
 
-// Truncation toward zero that stays defined for values no int32 can hold.
-int32_t truncToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.f) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.f) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 void setLabel(eng::GameObject& g, const std::string& text) {
     if (auto* label = g.getComponent<eng::Label>()) label->text = text;
-}
-
-// Base value of a float stat on the ship template, or nullptr for a stat that is not one.
-const float* floatBase(const Controll& base, const std::string& stat) {
-    if (stat == "maxHp") return &base.maxHp;
-    if (stat == "damage") return &base.damage;
-    if (stat == "speed") return &base.speed;
-    return nullptr;
-}
-
-// For the three cannon stats: the ship template's count and the hull's limit.
-bool cannonStat(const Controll& base, const OnModelShip& hull, const std::string& stat, int32_t* count,
-                int32_t* limit) {
-    if (stat == "cannons") {
-        *count = base.cannons;
-        *limit = hull.maxCannons;
-    } else if (stat == "cnippel") {
-        *count = base.cnippelCount;
-        *limit = hull.maxCnippel;
-    } else if (stat == "backMine") {
-        *count = base.backMineCount;
-        *limit = hull.maxBackMine;
-    } else {
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -96,34 +58,16 @@ void ButtonUpgrade::SetUp() {
     const int32_t hull = hangar::chosenHull(w);
     const int32_t k = savedAmount(hull);
     statKey = profile::upgradeKey(hull, PrefName);
-    const GameManager* gm = hangar::gameManager(w);
-    Controll base;
-    OnModelShip hullTemplate;
-    if (gm) {
-        hangar::peekTemplate(w, gm->ShipController, base);
-        if (hull < hangar::countOf(gm->skinShip.size()))
-            hangar::peekTemplate(w, gm->skinShip[static_cast<size_t>(hull)], hullTemplate);
-    }
-    int32_t baseCount = 0;
-    int32_t limit = 0;
-    const bool cannon = cannonStat(base, hullTemplate, PrefName, &baseCount, &limit);
-    if (cannon && gm) MaxLevel = limit;
+    const StatView view = StatView::of(w, hull, PrefName, k, MaxLevel);
+    if (view.counted) MaxLevel = view.limit;
+    FromV = view.value;
 
     for (const eng::ObjectRef& c : object().transform().children()) {
         eng::GameObject* g = c.get();
         if (!g) continue;
         const std::string& name = g->name();
         if (name == "t_count") {
-            if (const float* b = floatBase(base, PrefName)) {
-                FromV = truncToInt(*b + static_cast<float>(k));
-                setLabel(*g, std::to_string(FromV));
-            } else if (cannon) {
-                FromV = static_cast<int32_t>(std::min<int64_t>(MaxLevel, int64_t{baseCount} + k));
-                setLabel(*g, std::to_string(FromV) + " / " + std::to_string(MaxLevel));
-            } else {
-                FromV = k; // a stat the ship template does not know: the saved amount alone
-                setLabel(*g, std::to_string(FromV));
-            }
+            setLabel(*g, view.text());
         } else if (name == "upgradeArrow") {
             upgradeArrow = c;
         } else if (name == "ico") {

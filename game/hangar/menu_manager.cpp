@@ -7,6 +7,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/info_plane.h"
 #include "game/battle/on_model_ship.h"
+#include "game/hangar/character_icon.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/on_grid_button.h"
 #include "game/hangar/mini_tutor.h"
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -187,14 +189,35 @@ void MenuManager::onFirstFrame() {
     RespShip(hangar::chosenHull(w));
     RespCapitan(hangar::chosenCaptain(w));
     SetGold(0);
+    readShopPrices();
+    showAffordArrows(); // from the first drawn frame: no arrow flashes before the prices are known
     applySoundState(false);
     if (auto* field = w.findComponent<eng::InputField>("InputField")) field->text = w.store().getString(profile::keys::kNickname);
 }
 
 void MenuManager::onFrame() {
+    // The grid buttons report their prices only after half a second; the catalogue was read on the
+    // first frame, so the arrows follow the gold from the start.
     timerPrice += world().time().frame;
-    if (timerPrice <= 0.5f) return;
     showAffordArrows();
+}
+
+void MenuManager::readShopPrices() {
+    eng::World& w = world();
+    const GameManager* gm = hangar::gameManager(w);
+    if (!gm) return;
+    const eng::KeyValueStore& store = w.store();
+    for (size_t i = 0; i < gm->skinShip.size(); ++i) {
+        OnModelShip hull;
+        if (hangar::peekTemplate(w, gm->skinShip[i], hull) && store.getInt(profile::shipKey(hangar::countOf(i))) != 1)
+            minShipPrice = std::min(minShipPrice, hull.Price);
+    }
+    for (size_t i = 0; i < gm->skinCapitan.size(); ++i) {
+        CharacterIcon captain;
+        if (hangar::peekTemplate(w, gm->skinCapitan[i], captain) &&
+            store.getInt(profile::capitanKey(hangar::countOf(i))) != 1)
+            minCapitanPrice = std::min(minCapitanPrice, captain.Price);
+    }
 }
 
 void MenuManager::showAffordArrows() {

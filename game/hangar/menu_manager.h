@@ -75,6 +75,7 @@ private:
     void tintGrid(eng::ObjectRef grid, const std::string& chosenName) const;
     void closeUpgradeWindow() const;            // every open upgrade window, gone
     void showAffordArrows();                    // the shop hint arrows by the gold and the cheapest price
+    void readShopPrices();                      // cheapest unowned hull and captain, from the catalogue
 
     eng::ObjectRef ShipResp;      // hull stand "ShipResp"
     eng::ObjectRef CapitanResp;   // captain stand "CapitanResp"

@@ -10,6 +10,7 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/presentation/tr.h"
 #include "game/profile/keys.h"
 
 namespace game {
@@ -17,6 +18,7 @@ namespace game {
 namespace {
 
 constexpr float kReportDelay = 0.5f; // seconds after the first frame before the price is reported
+constexpr const char* kMaxCannonsKey = "menu.max_cannons"; // the hull badge: "max {}" broadside cannons
 
 void setActive(eng::ObjectRef o, bool on) {
     if (eng::GameObject* g = o.get()) g->setActive(on);
@@ -69,7 +71,7 @@ void OnGridButton::SetButtonElements(const std::string& PrefName, int32_t num) {
         if (gm && Num >= 0 && Num < hangar::countOf(gm->skinShip.size()))
             hangar::peekTemplate(w, gm->skinShip[static_cast<size_t>(Num)], hull);
         if (eng::GameObject* m = MaxCannon.get())
-            if (auto* label = m->getComponent<eng::Label>()) label->text = std::to_string(hull.maxCannons);
+            if (auto* label = m->getComponent<eng::Label>()) label->text = tr(w, kMaxCannonsKey, hull.maxCannons);
     } else {
         setActive(CannonPanel, false);
     }

@@ -7,11 +7,16 @@
 #include "game/hangar/button_upgrade.h"
 #include "game/hangar/hangar_common.h"
 #include "game/hangar/menu_manager.h"
+#include "game/presentation/reading_direction.h"
 #include "game/profile/keys.h"
+
+#include <cmath>
 
 namespace game {
 
 namespace {
+
+constexpr const char* kArrow = "UpArrow"; // the arrow label between the two values
 
 void setLabel(eng::ObjectRef o, int32_t value) {
     if (eng::GameObject* g = o.get())
@@ -36,9 +41,28 @@ void UpgradeWindow::describe(eng::Describer<UpgradeWindow>& d) {
 }
 
 void UpgradeWindow::Fill() {
+    faceReadingDirection();
     setLabel(t_from, vFrom);
     setLabel(t_to, hangar::saturatingAdd(vFrom, vCount));
     setLabel(price, Price);
+}
+
+void UpgradeWindow::faceReadingDirection() const {
+    // The template reads left to right (old value left, new value right, the arrow "UpArrow" between
+    // pointing right); a right-to-left language puts the old value on the right and turns the arrow.
+    const bool rightToLeft = readsRightToLeft(world().language());
+    const float side = rightToLeft ? -1.f : 1.f;
+    auto place = [](eng::ObjectRef o, float sign) {
+        if (eng::GameObject* g = o.get()) {
+            glm::vec3 p = g->transform().localPosition();
+            p.x = sign * std::abs(p.x);
+            g->transform().setLocalPosition(p);
+        }
+    };
+    place(t_from, -side);
+    place(t_to, side);
+    if (eng::GameObject* arrow = object().child(kArrow).get())
+        if (auto* label = arrow->getComponent<eng::Label>()) label->text = rightToLeft ? "<-" : "->";
 }
 
 void UpgradeWindow::BuyThis() {

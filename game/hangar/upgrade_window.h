@@ -29,6 +29,9 @@ public:
     void Fill();
     void BuyThis();
     void CancelButton();
+
+private:
+    void faceReadingDirection() const; // old value first in the language's reading order
 };
 
 } // namespace game

@@ -1,5 +1,5 @@
 // `broadside --bench-frames N`: frame-time figures (nearest-rank median and 90th percentile) and the
-// one JSON line the real program prints for a battle against the plain reference scene. No timing is
+// one JSON line the real program prints for a battle against the two reference scenes. No timing is
 // asserted: only that the figures exist, are ordered and describe the run asked for.
 #include "app/bench_frames.h"
 
@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,12 +67,36 @@ TEST(BenchFrames, PrintsOneJsonLineForTheBattleAndTheReference) {
     EXPECT_EQ(j.value("frames", 0), 4);
     EXPECT_GT(j.value("width", 0), 0);
     EXPECT_GT(j.value("height", 0), 0);
-    for (const nlohmann::json* figures : {&j, &j["plain"]}) {
+    for (const nlohmann::json* figures : {&j, &j["plain"], &j["lit"]}) {
         ASSERT_TRUE(figures->contains("median_ms") && figures->contains("p90_ms")) << out;
         EXPECT_GT((*figures)["median_ms"].get<double>(), 0.0);
         EXPECT_GE((*figures)["p90_ms"].get<double>(), (*figures)["median_ms"].get<double>());
     }
     EXPECT_GT(j.value("ratio", 0.0), 0.0);
+    EXPECT_GT(j.value("lit_ratio", 0.0), 0.0);
+}
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// --startup-stamp: the game's first frame is shown, then the clock is printed; it falls between this
+// process's readings before the start and after the exit (the steady clock is the machine's, shared).
+TEST(StartupStamp, PrintsTheSteadyClockOnceTheFirstFrameIsShown) {
+    int code = -1;
+    const int64_t before = steadyNs();
+    const std::string out = runGame("--scene Menu --profile :memory: --startup-stamp", &code);
+    const int64_t after = steadyNs();
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
+    const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(j.is_object() && j.contains("first_frame_steady_ns")) << out;
+    const auto stamp = j["first_frame_steady_ns"].get<int64_t>();
+    EXPECT_GT(stamp, before);
+    EXPECT_LT(stamp, after);
+    runGame("--headless --startup-stamp", &code);
+    EXPECT_EQ(code, 2) << "headless shows no frame";
 }
 
 TEST(BenchFrames, NeedsAWindowAndAFrameCount) {

@@ -202,6 +202,109 @@ TEST(SaveTrouble, WritesDuringAnotherProgramsLockAreKeptAndSavedAfterwards) {
     EXPECT_EQ(game.waitExit(), 0);
 }
 
+// Another program holding the profile's write lock, in a process of its own, from when it is told
+// to take it until it is told to let go; the lock is gone with the object at the latest.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const fs::path& profile) {
+        int release[2] = {-1, -1};
+        int locked[2] = {-1, -1};
+        if (::pipe(release) != 0 || ::pipe(locked) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(profile.c_str(), &db) != SQLITE_OK) ::_exit(2);
+            sqlite3_busy_timeout(db, 5000);
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+            char c = 'l';
+            if (::write(locked[1], &c, 1) != 1) ::_exit(4);
+            (void)::read(release[0], &c, 1); // a byte, or the test's end closing the pipe
+            ::_exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 6);
+        }
+        ::close(release[0]);
+        ::close(locked[1]);
+        release_ = release[1];
+        char c = 0;
+        holding_ = pid_ > 0 && ::read(locked[0], &c, 1) == 1;
+        ::close(locked[0]);
+    }
+    ~WriteLockHolder() { (void)release(); }
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+
+    bool holding() const { return holding_; }
+    // Lets go of the lock and waits for the process; true when it committed and ended cleanly.
+    bool release() {
+        if (pid_ <= 0) return false;
+        const char c = 'r';
+        const bool told = ::write(release_, &c, 1) == 1;
+        ::close(release_);
+        int status = 0;
+        const bool reaped = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return told && reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;       // the other program's process
+    int release_ = -1;     // a byte written here lets it go
+    bool holding_ = false; // it reported the lock taken
+};
+
+// A real battle ends while another program holds the write lock for the whole of its end: the
+// match's result and the result screen's award cannot reach the file. The game does not wait for the
+// lock (it would hang here, the lock is only let go at the end), the player sees the award, the
+// notice names the trouble, and once the lock is gone the result and the award are in the file.
+TEST(SaveTrouble, ABattlesResultAndAwardDuringAnotherProgramsLockAreWrittenAfterwards) {
+    TempDir dir;
+    const fs::path profile = dir.path() / "profile.db";
+    ConsoleChild game({"--profile", profile.string(), "--seed", "7"});
+    startInHangar(game);
+    ASSERT_TRUE(ask(game, "kv set Gold 100").value("ok", false));
+    ASSERT_TRUE(ask(game, "kv set place 5").value("ok", false)); // a lost match before this one
+    ASSERT_EQ(ask(game, "load 1").value("value", ""), "1");
+    ask(game, "frames 5");
+    const std::string me = ask(game, "get GameManager.GameManager.Character").value("value", "");
+    const json ships = ask(game, "list Player").value("value", json::array());
+    ASSERT_FALSE(me.empty());
+    ASSERT_GT(ships.size(), 1U);
+    const int32_t battles = askInt(game, "level_count");
+    EXPECT_EQ(fileInt(profile, "level_count"), battles) << "the battle's start was saved before the lock";
+
+    WriteLockHolder other(profile);
+    ASSERT_TRUE(other.holding());
+    // Every rival sunk: the match is won, its result saved, the result screen loads and pays.
+    for (const json& ship : ships) {
+        if (ship.is_string() && ship != me) {
+            EXPECT_TRUE(ask(game, "call " + ship.dump() + ".Controll.DoDamage 100000").value("ok", false));
+        }
+    }
+    ask(game, "frames 2");
+    const json reward = ask(game, "wait Reward 600");
+    ASSERT_TRUE(reward.value("ok", false)) << reward.dump();
+    ask(game, "frames 3");
+    const int32_t gold = askInt(game, "Gold");
+    const int32_t kills = askInt(game, "kills");
+    EXPECT_EQ(askInt(game, "place"), 1) << "the win, kept in memory";
+    EXPECT_GT(gold, 100) << "the award, kept in memory: the player sees it";
+    const json notice = ask(game, "get SaveNoticeText.Label.text");
+    EXPECT_NE(notice.value("value", "").find("Could not save"), std::string::npos) << notice.dump();
+    EXPECT_EQ(fileInt(profile, "Gold"), 100) << "nothing reached the file while the lock was held";
+    EXPECT_EQ(fileInt(profile, "place"), 5);
+
+    ASSERT_TRUE(other.release()) << "the other program's commit failed";
+    ask(game, "frames 150"); // the notice retries each second of game time
+    EXPECT_EQ(fileInt(profile, "place"), 1) << "the result, written at the next chance";
+    EXPECT_EQ(fileInt(profile, "kills"), kills);
+    EXPECT_EQ(fileInt(profile, "Gold"), gold) << "the award, written at the next chance";
+    ASSERT_TRUE(ask(game, "press b_menu").value("ok", false));
+    ASSERT_TRUE(ask(game, "wait Menu 60").value("ok", false));
+    EXPECT_EQ(askInt(game, "Gold"), gold) << "paid once, whatever the retries";
+    ASSERT_TRUE(ask(game, "quit").value("ok", false));
+    EXPECT_EQ(game.waitExit(), 0);
+    EXPECT_EQ(fileInt(profile, "Gold"), gold);
+}
+
 // A small filesystem of its own (tmpfs of 1 MiB), mounted for the test and gone after it; only root
 // may mount one.
 class SmallDisk {

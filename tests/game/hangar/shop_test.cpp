@@ -53,7 +53,7 @@ TEST(ShopGrid, BuildsOneButtonPerItemInOrderWithPricesAndCannonCounts) {
     EXPECT_EQ(b3->price, 3200);
     EXPECT_EQ(h.object("Ship3")->child("Icon")->getComponent<eng::Image>()->sprite.name, "hull3");
     EXPECT_EQ(h.object("Ship3")->findPath("PriceTag/Price")->getComponent<eng::Label>()->text, "3200");
-    EXPECT_EQ(h.object("Ship3")->findPath("CannonPanel/MaxCannon")->getComponent<eng::Label>()->text, "8");
+    EXPECT_EQ(h.object("Ship3")->findPath("CannonPanel/MaxCannon")->getComponent<eng::Label>()->text, "max 8");
     EXPECT_FALSE(hasPriceTag(h, "Ship0")) << "owned from the start";
     EXPECT_TRUE(h.at<game::OnGridButton>("Ship0")->owned());
     EXPECT_TRUE(hasPriceTag(h, "Ship1"));

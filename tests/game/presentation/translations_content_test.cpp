@@ -466,6 +466,7 @@ const std::vector<CodeText>& codeTexts() {
         {"reward.left_early", {"14:59", "9999"}, "t_payNote"},
         {"overlay.skip_tutorial", {}, "OverlayMenu/ButtonExit/ButtonExitCaption"},
         {"hangar.not_enough_money", {}, "t_info"},
+        {"menu.max_cannons", {"10"}, "CannonPanel/MaxCannon"},
         {"skill.double_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.triple_attack", {}, "SkillPanel/Panel/Card0/Text"},
         {"skill.speed_recharge", {}, "SkillPanel/Panel/Card0/Text"},

@@ -59,6 +59,7 @@ void touchTheStick(eng::World& w) { w.input().setAxis("Vertical", 1.f); }
 const Screen kScreens[] = {
     {"hangar", "Menu", {}},
     {"ships", "Menu", {"b_ships"}},
+    {"shipsPreview", "Menu", {"b_ships", "Ship3"}}, // a hull for sale: its stats beside the buy button
     {"cannons", "Menu", {"b_cannons"}},
     {"captains", "Menu", {"b_capitan"}},
     {"battle", "1", {}},
