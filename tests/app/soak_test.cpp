@@ -45,7 +45,7 @@ constexpr bool kSanitized = false;
 // A run that buys, upgrades and meets "NOT ENOUGH MONEY" within its first three battles (the
 // optimised and the sanitizer builds play the same run). The hangar tutorial's grant is paid once, so
 // few seeds buy a hull or captain that early: this one does.
-constexpr const char* kSoakSeed = "8";
+constexpr const char* kSoakSeed = "7";
 
 using test_support::TempDir;
 
