@@ -517,8 +517,12 @@ void World::runDelayedDestroys() {
 
 void World::sweep() {
     // Drop dead entries from the call lists first, while their memory is still there to look at.
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
+    // Only a destroyed object (graveyard) or component (componentSweep_) leaves a dead entry, so a
+    // frame without either skips the walk, which reads every behaviour of a large fleet from memory.
+    if (!graveyard_.empty() || !componentSweep_.empty()) {
+        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+        std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
+    }
     for (const auto& pass : passes_) pass->sweep();
     for (const ObjectRef& r : componentSweep_)
         if (GameObject* g = r.get())
