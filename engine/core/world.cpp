@@ -518,12 +518,13 @@ void World::runDelayedDestroys() {
 void World::sweep() {
     // Drop dead entries from the call lists first, while their memory is still there to look at.
     // Only a destroyed object (graveyard) or component (componentSweep_) leaves a dead entry, so a
-    // frame without either skips the walk, which reads every behaviour of a large fleet from memory.
+    // frame without either skips the walks (the passes' lists too), which read every behaviour and
+    // renderer of a large fleet from memory to find none dead.
     if (!graveyard_.empty() || !componentSweep_.empty()) {
         std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
         std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
+        for (const auto& pass : passes_) pass->sweep();
     }
-    for (const auto& pass : passes_) pass->sweep();
     for (const ObjectRef& r : componentSweep_)
         if (GameObject* g = r.get())
             std::erase_if(g->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
