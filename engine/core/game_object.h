@@ -28,7 +28,10 @@ public:
     void setLayer(int layer); // clamped to 0..31
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and under active ancestors only, and not destroyed. Kept as a flag that every
+    // activation and every reparenting brings up to date over the subtree it touches, so the frame's
+    // many asks read one byte of the object rather than walk the parent chain.
+    bool activeInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
     void setActive(bool on);
 
     bool destroyed() const { return destroyed_; }
@@ -94,6 +97,9 @@ private:
     // `key` is the component's class key; null takes the registered type's.
     Component* attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate,
                       const void* key = nullptr);
+    // Recomputes activeInHierarchy_ from activeSelf_ and the parent's flag, and each child's in turn
+    // where the object's own flag changed.
+    void refreshActiveInHierarchy();
 
     World& world_;                 // the owning world
     ObjectId id_;                  // this object's slot
@@ -102,6 +108,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;                // 0..31
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true; // activeSelf_ of this object and of every ancestor
     bool destroyed_ = false;       // marked; handles already read absent
     bool survive_ = false;         // stays across scene loads
     Transform transform_;

@@ -274,6 +274,7 @@ ObjectRef World::build(const ObjectNode& node, ObjectRef parent,
     g.activeSelf_ = node.active;
     g.survive_ = node.survive;
     if (parent) g.transform().setParent(parent, false);
+    g.refreshActiveInHierarchy(); // for a top-level object; setParent has done it for a child
     g.transform().localPosition_ = node.position;
     g.transform().localRotation_ = Transform::fromEuler(node.euler);
     g.transform().localScale_ = node.scale;
@@ -580,34 +581,14 @@ void World::physicsStep() {
     time_.inPhysicsStep = true;
     ++time_.stepCount;
     input_.beginStep();
-    recordStepPoses(true);
     const size_t n = behaviours_.size(); // behaviours added during the step start later anyway
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
         if (startedAndActive(b)) b->onPhysicsStep();
     }
     dispatchContacts();
-    recordStepPoses(false);
     input_.endStep();
     time_.inPhysicsStep = false;
-}
-
-void World::recordStepPoses(bool beginning) {
-    for (const Slot& s : slots_) {
-        if (!s.object || s.object->destroyed()) continue;
-        Transform& t = s.object->transform();
-        const Transform::StepPose now{t.localPosition_, t.localRotation_};
-        if (beginning) {
-            t.beforeStep_ = now;
-            t.began_ = true;
-            continue;
-        }
-        // An object made during the step has no earlier pose: it is drawn where it is.
-        if (!t.began_) t.beforeStep_ = now;
-        t.afterStep_ = now;
-        t.began_ = false;
-        t.stepped_ = true;
-    }
 }
 
 double World::stepFraction() const {

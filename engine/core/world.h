@@ -238,7 +238,6 @@ private:
     void runFrames();
     void runDelayedDestroys();
     void runVisibilityPasses();
-    void recordStepPoses(bool beginning); // every object's local pose at a step's start or end
     void sweep();
     void changeScene();
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
