@@ -183,7 +183,7 @@ void World::keepAcrossScenes(ObjectRef object) {
 // ---------------------------------------------------------------- components and lifecycle
 
 void World::onAttached(Component& c) {
-    if (auto* b = componentCast<Behaviour>(&c)) behaviours_.push_back(b);
+    if (auto* b = componentCast<Behaviour>(&c)) unstarted_.push_back(b); // uids ascend: stays in order
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
     for (const auto& pass : passes_) pass->attached(c);
 }
@@ -473,7 +473,10 @@ void World::markDestroyed(GameObject& object) {
     indexRemove(byName_, object.name_, object);
     indexRemove(byTag_, object.tag_, object);
     object.destroyed_ = true;
-    for (auto& c : object.components_) c->destroyed_ = true;
+    for (auto& c : object.components_) {
+        if (!c->destroyed_) noteDying(*c);
+        c->destroyed_ = true;
+    }
     Slot& s = slots_[object.id_.index];
     ++s.generation;
     if (s.generation == 0) s.generation = 1; // 0 never names a live object
@@ -494,6 +497,7 @@ void World::destroy(ObjectRef object, float delaySeconds) {
 
 void World::destroy(Component* component) {
     if (!component || component->destroyed_) return;
+    noteDying(*component);
     component->destroyed_ = true;
     componentSweep_.push_back(component->objectRef());
 }
@@ -522,7 +526,11 @@ void World::sweep() {
     // frame without either skips the walks (the passes' lists too), which read every behaviour and
     // renderer of a large fleet from memory to find none dead.
     if (!graveyard_.empty() || !componentSweep_.empty()) {
-        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+        std::sort(dying_.begin(), dying_.end(), [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; });
+        dropDying(unstarted_);
+        dropDying(framed_);
+        dropDying(stepped_);
+        dying_.clear();
         std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
         for (const auto& pass : passes_) pass->sweep();
     }
@@ -581,11 +589,16 @@ void World::physicsStep() {
     time_.inPhysicsStep = true;
     ++time_.stepCount;
     input_.beginStep();
-    const size_t n = behaviours_.size(); // behaviours added during the step start later anyway
+    // Nothing starts during a step, so the list only loses the behaviours whose step is the default
+    // (an index loop all the same: the callbacks must never see the list move under them).
+    size_t kept = 0;
+    const size_t n = stepped_.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = stepped_[i];
         if (startedAndActive(b)) b->onPhysicsStep();
+        if (!b->stepUnused_) stepped_[kept++] = b;
     }
+    stepped_.erase(stepped_.begin() + static_cast<std::ptrdiff_t>(kept), stepped_.begin() + static_cast<std::ptrdiff_t>(n));
     dispatchContacts();
     input_.endStep();
     time_.inPhysicsStep = false;
@@ -597,19 +610,65 @@ double World::stepFraction() const {
 }
 
 void World::runFirstFrames() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ || !callable(b) || b->createdFrame >= time_.frameCount || !runsThisFrame(b)) continue;
-        b->started_ = true;
-        b->onFirstFrame();
+    // An index loop that closes up behind itself: a callback may attach behaviours, appended here, and
+    // those are either created in this frame or not created at all, so none of them starts now.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (callable(b) && b->createdFrame < time_.frameCount && runsThisFrame(b)) {
+            b->started_ = true;
+            addStarted(b);
+            b->onFirstFrame();
+            continue;
+        }
+        unstarted_[kept++] = b;
+    }
+    unstarted_.resize(kept);
+}
+
+void World::addStarted(Behaviour* b) {
+    // Behaviours mostly start in the order they came, so the place is nearly always the end.
+    const auto byUid = [](const Behaviour* x, uint64_t uid) { return x->uid_ < uid; };
+    for (std::vector<Behaviour*>* list : {&framed_, &stepped_}) {
+        if (list->empty() || list->back()->uid_ < b->uid_) list->push_back(b);
+        else list->insert(std::lower_bound(list->begin(), list->end(), b->uid_, byUid), b);
     }
 }
 
-void World::runFrames() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (startedAndActive(b) && runsThisFrame(b)) b->onFrame();
+void World::noteDying(Component& c) {
+    if (auto* b = componentCast<Behaviour>(&c)) dying_.push_back(b);
+}
+
+void World::dropDying(std::vector<Behaviour*>& list) const {
+    // Each dying behaviour found by its uid (dying_ ascends too, so each search starts where the last
+    // one ended): the sweep reads the list, not every behaviour in it.
+    const auto byUid = [](const Behaviour* x, uint64_t uid) { return x->uid_ < uid; };
+    auto from = list.begin();
+    size_t found = 0;
+    for (Behaviour* d : dying_) {
+        from = std::lower_bound(from, list.end(), d->uid_, byUid);
+        if (from == list.end()) break;
+        if (*from == d) ++found;
     }
+    if (found == 0) return;
+    size_t next = 0; // the first dying behaviour not yet passed
+    std::erase_if(list, [&](const Behaviour* b) {
+        while (next < dying_.size() && dying_[next]->uid_ < b->uid_) ++next;
+        return next < dying_.size() && dying_[next] == b;
+    });
+}
+
+void World::runFrames() {
+    // Nothing starts during the frame calls, so the list only loses the behaviours whose frame is the
+    // default (closed up behind the walk; anything added meanwhile would stay after it).
+    size_t kept = 0;
+    const size_t n = framed_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = framed_[i];
+        if (startedAndActive(b) && runsThisFrame(b)) b->onFrame();
+        if (!b->frameUnused_) framed_[kept++] = b;
+    }
+    framed_.erase(framed_.begin() + static_cast<std::ptrdiff_t>(kept), framed_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 } // namespace eng

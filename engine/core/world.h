@@ -239,6 +239,9 @@ private:
     void runDelayedDestroys();
     void runVisibilityPasses();
     void sweep();
+    void noteDying(Component& c); // c is being destroyed: its behaviour leaves the call lists at the sweep
+    void addStarted(Behaviour* b);
+    void dropDying(std::vector<Behaviour*>& list) const;
     void changeScene();
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
     bool callable(Behaviour* b) const;
@@ -269,7 +272,11 @@ private:
     size_t liveObjects_ = 0;
     Index byName_;                                    // live objects by name, creation order
     Index byTag_;                                     // live objects by tag, creation order
-    std::vector<Behaviour*> behaviours_;              // every behaviour in order of attachment
+    // Behaviours by what the frame still owes them, each list in order of attachment (component uid).
+    std::vector<Behaviour*> unstarted_;               // onFirstFrame not run yet
+    std::vector<Behaviour*> framed_;                  // started; onFrame not found to be the default
+    std::vector<Behaviour*> stepped_;                 // started; onPhysicsStep not found to be the default
+    std::vector<Behaviour*> dying_;                   // destroyed this frame, ascending uid once sorted
     std::vector<Collider*> colliders_;                // every collider, for the physics step
     std::vector<std::unique_ptr<WorldPass>> passes_;  // made from the registry's, in its order
     std::function<bool(const GameObject&)> isCamera_; // the object carries a camera; null: none can
