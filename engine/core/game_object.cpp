@@ -12,7 +12,7 @@ GameObject::GameObject(World& world, ObjectId id, uint64_t creationOrder)
 
 GameObject::~GameObject() = default;
 
-ObjectRef GameObject::ref() const { return ObjectRef(&world_, id_); }
+ObjectRef GameObject::ref() const { return ObjectRef(&world_.objectTable(), id_); }
 
 void GameObject::setName(std::string name) {
     if (name == name_) return;
@@ -123,8 +123,6 @@ Component* CompRefBase::resolve() const {
         if (c->uid() == uid_ && !c->destroyed()) return c.get();
     return nullptr;
 }
-
-GameObject* ObjectRef::get() const { return world_ ? world_->resolve(id_) : nullptr; }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (const auto& f : fields)

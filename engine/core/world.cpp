@@ -23,10 +23,13 @@ World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldCon
 
 World::~World() {
     // Destroy everything while the world is still whole: components may look at it on the way out.
-    for (auto& s : slots_)
-        if (s.object) s.object->destroyed_ = true;
+    for (auto& o : owned_)
+        if (o) o->destroyed_ = true;
     graveyard_.clear();
-    for (auto& s : slots_) s.object.reset();
+    for (size_t i = 0; i < owned_.size(); ++i) {
+        table_.entries_[i].object = nullptr; // handles read absent before the memory goes
+        owned_[i].reset();
+    }
 }
 
 const TextTable& World::texts() {
@@ -40,24 +43,20 @@ const TextTable& World::texts() {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::resolve(ObjectId id) const {
-    if (id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.object.get() : nullptr;
-}
-
 GameObject& World::newObject(std::string name) {
     uint32_t index = 0;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
+        index = static_cast<uint32_t>(owned_.size());
+        owned_.emplace_back();
+        table_.entries_.emplace_back();
     }
-    Slot& s = slots_[index];
-    s.object = std::make_unique<GameObject>(*this, ObjectId{index, s.generation}, ++creationCounter_);
-    GameObject& g = *s.object;
+    ObjectTable::Entry& e = table_.entries_[index];
+    owned_[index] = std::make_unique<GameObject>(*this, ObjectId{index, e.generation}, ++creationCounter_);
+    GameObject& g = *owned_[index];
+    e.object = &g;
     g.name_ = std::move(name);
     indexAdd(byName_, g.name_, g);
     indexAdd(byTag_, g.tag_, g);
@@ -154,8 +153,8 @@ std::vector<ObjectRef> World::allObjects() const {
 
 std::vector<ObjectRef> World::allObjectsIncludingInactive() const {
     std::vector<GameObject*> live;
-    for (const auto& s : slots_)
-        if (s.object && !s.object->destroyed_) live.push_back(s.object.get());
+    for (const auto& o : owned_)
+        if (o && !o->destroyed_) live.push_back(o.get());
     std::sort(live.begin(), live.end(),
               [](const GameObject* a, const GameObject* b) { return a->creationOrder() < b->creationOrder(); });
     std::vector<ObjectRef> out;
@@ -421,13 +420,11 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
     }
     // Everything of the old scene goes, except objects marked to survive. A child marked in content
     // under a parent that goes leaves it first, as keepAcrossScenes would have made it.
-    for (auto& s : slots_)
-        if (s.object && !s.object->destroyed_ && s.object->survive_ && !survivingAncestor(*s.object) &&
-            s.object->transform().parent())
-            s.object->transform().setParent({}, true);
-    for (auto& s : slots_)
-        if (s.object && !s.object->destroyed_ && !s.object->survive_ && !s.object->transform().parent())
-            markDestroyed(*s.object);
+    for (auto& o : owned_)
+        if (o && !o->destroyed_ && o->survive_ && !survivingAncestor(*o) && o->transform().parent())
+            o->transform().setParent({}, true);
+    for (auto& o : owned_)
+        if (o && !o->destroyed_ && !o->survive_ && !o->transform().parent()) markDestroyed(*o);
     sweep();
     sceneName_ = std::string(name);
     ++scenesLoaded_;
@@ -477,11 +474,13 @@ void World::markDestroyed(GameObject& object) {
         if (!c->destroyed_) noteDying(*c);
         c->destroyed_ = true;
     }
-    Slot& s = slots_[object.id_.index];
-    ++s.generation;
-    if (s.generation == 0) s.generation = 1; // 0 never names a live object
-    graveyard_.push_back(std::move(s.object));
-    pendingFree_.push_back(object.id_.index);
+    const uint32_t index = object.id_.index;
+    ObjectTable::Entry& e = table_.entries_[index];
+    ++e.generation;
+    if (e.generation == 0) e.generation = 1; // 0 never names a live object
+    e.object = nullptr;
+    graveyard_.push_back(std::move(owned_[index]));
+    pendingFree_.push_back(index);
     --liveObjects_;
 }
 

@@ -123,8 +123,8 @@ public:
     // create or destroy objects.
     template <class F>
     void forEachObject(F&& visit) const {
-        for (const Slot& s : slots_)
-            if (s.object && !s.object->destroyed()) visit(*s.object);
+        for (const ObjectTable::Entry& e : table_.entries_)
+            if (e.object && !e.object->destroyed()) visit(*e.object);
     }
 
     // ---- scenes
@@ -187,7 +187,8 @@ public:
     }
 
     // ---- used by the engine's own classes
-    GameObject* resolve(ObjectId id) const;
+    GameObject* resolve(ObjectId id) const { return table_.resolve(id); }
+    const ObjectTable& objectTable() const { return table_; } // what this world's handles resolve through
     void onAttached(Component& c);               // a component was attached to an object
     void runCreate(GameObject& root);            // onCreate / onEnable over a fresh subtree
     void onActiveChanged(GameObject& object, bool nowActive);
@@ -197,10 +198,6 @@ public:
     uint64_t nextComponentUid() { return ++componentUid_; }
 
 private:
-    struct Slot {
-        std::unique_ptr<GameObject> object; // null while free
-        uint32_t generation = 1;            // bumped when the object is destroyed
-    };
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -262,7 +259,8 @@ private:
     bool textsRead_ = false;      // texts() has tried the table file
     phys::CollisionWorld collision_;
 
-    std::vector<Slot> slots_;                         // object table; index = ObjectId::index
+    ObjectTable table_{*this};                        // slots as handles read them; index = ObjectId::index
+    std::vector<std::unique_ptr<GameObject>> owned_;  // the live object of each slot, same index; null while free
     std::vector<uint32_t> freeSlots_;                 // reusable slots (after their sweep)
     std::vector<uint32_t> pendingFree_;               // slots destroyed this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_; // destroyed this frame, freed at the sweep
