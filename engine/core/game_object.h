@@ -13,8 +13,10 @@ namespace eng {
 class World;
 
 // A scene object: name, tag, layer, active flag, transform and an ordered list of components.
-class GameObject {
+// Aligned to a cache line so that the fields the frame reads share as few lines as they can.
+class alignas(64) GameObject {
 public:
+    static constexpr size_t kCacheLine = 64; // bytes
     GameObject(World& world, ObjectId id, uint64_t creationOrder);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -101,18 +103,20 @@ private:
     // where the object's own flag changed.
     void refreshActiveInHierarchy();
 
+    // Laid out by how often the frame reads them: the first cache line holds what every component
+    // lookup and activity test reads, the second the transform's pose and parent, then the rest.
     World& world_;                 // the owning world
-    ObjectId id_;                  // this object's slot
-    uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists
-    std::string name_ = "Object";
-    std::string tag_ = "Untagged";
-    int layer_ = 0;                // 0..31
+    std::vector<std::unique_ptr<Component>> components_; // in order of addition
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true; // activeSelf_ of this object and of every ancestor
     bool destroyed_ = false;       // marked; handles already read absent
     bool survive_ = false;         // stays across scene loads
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_; // in order of addition
+    int layer_ = 0;                // 0..31
+    ObjectId id_;                  // this object's slot
+    uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists
+    alignas(kCacheLine) Transform transform_;
+    std::string name_ = "Object";
+    std::string tag_ = "Untagged";
 };
 
 template <class T>
