@@ -106,6 +106,8 @@ bool Renderer::init(std::string* error) {
     seaProgram_ = ShaderVariants::build("sea", shaders::kSeaVertex, shaders::kSeaFragment, seaDefines, kSeaVariants,
                                         kZoneEdge | kFarFog, error);
     if (!seaProgram_) return false;
+    waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
+    if (!waterProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -170,6 +172,8 @@ Renderer::~Renderer() {
     for (GLuint* b : {&quadVbo_, &skyVbo_, &instanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    if (waterTexture_) glDeleteTextures(1, &waterTexture_);
+    if (waterFbo_) glDeleteFramebuffers(1, &waterFbo_);
 }
 
 const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
@@ -482,15 +486,9 @@ void Renderer::drawOpaque() {
     }
 }
 
-void Renderer::drawSea(World& world) {
-    if (!seaMesh_ || !view_.camera) return;
-    const unsigned parts = seaParts();
-    stats_.seaZoneEdge = (parts & kZoneEdge) != 0;
-    stats_.seaFog = (parts & kFarFog) != 0;
-    GlProgram& p = seaProgram_->get(parts);
-    p.use();
-    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    setLightUniforms(p);
+// Where the sea grid lies (shared by the sea's shading and the pass that lays its picture on the frame).
+void Renderer::setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const {
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     // The grid is centred where the camera looks at the water, so detail is where the eye is.
     glm::vec3 focus = view_.position;
     if (view_.forward.y < -0.05f) {
@@ -499,8 +497,18 @@ void Renderer::drawSea(World& world) {
     }
     setVec3(p.uniform("uCenter"), focus);
     glUniform1f(p.uniform("uRadius"), std::max(view_.camera->farClip * 1.05f, 50.f));
-    glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
+    glUniform1f(p.uniform("uTime"), seconds);
     glUniform1f(p.uniform("uLevel"), seaLevel_);
+}
+
+void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
+    const unsigned parts = seaParts();
+    stats_.seaZoneEdge = (parts & kZoneEdge) != 0;
+    stats_.seaFog = (parts & kFarFog) != 0;
+    GlProgram& p = seaProgram_->get(parts);
+    p.use();
+    setSeaGrid(p, viewProj, seconds);
+    setLightUniforms(p);
     const glm::vec3 sea(seaColor_);
     setVec3(p.uniform("uDeep"), sea * 0.8f);
     setVec3(p.uniform("uShallow"), sea * 1.1f + glm::vec3(0.f, 0.04f, 0.035f));
@@ -517,10 +525,88 @@ void Renderer::drawSea(World& world) {
     ++stats_.drawCalls;
 }
 
-void Renderer::drawFoam(World& world) {
-    if (!seaMesh_ || !view_.camera || (islands_.empty() && wakePos_.empty())) return;
-    const unsigned parts = seaParts();
+// The water texture and its framebuffer at half of `width` x `height`, rounded up; false when this GL
+// cannot make them (the sea is then shaded straight into the frame).
+bool Renderer::prepareWaterTarget(int width, int height) {
+    const glm::ivec2 size((width + 1) / 2, (height + 1) / 2);
+    if (waterFailed_) return false;
+    if (size == waterSize_) return true;
+    if (!waterTexture_) glGenTextures(1, &waterTexture_);
+    if (!waterFbo_) glGenFramebuffers(1, &waterFbo_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, waterTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    waterSize_ = complete ? size : glm::ivec2(0);
+    if (!complete) {
+        waterFailed_ = true;
+        if (log_) log_->line("renderer: no half-size target for the sea on this GL; it is shaded at full size");
+    }
+    return complete;
+}
+
+// The sea and its foam are the whole screen's most costly pixels, yet nothing in them changes within a
+// couple of pixels: they are shaded at half the window's size (a quarter of the pixels) and the
+// picture is then laid over the sea at full size, at the foam's height and writing its depth, so ships,
+// islands and the marks drawn after meet the water where they met the sea and its foam.
+void Renderer::drawWater(World& world, int width, int height) {
+    if (!seaMesh_ || !view_.camera || width <= 0 || height <= 0) return;
     const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
+    GLint drawTarget = 0, readTarget = 0; // the caller's framebuffer (the window's, or one of its own)
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
+    if (!prepareWaterTarget(width, height)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
+        drawSea(view_.viewProj, seconds);
+        drawFoam(view_.viewProj, seconds);
+        return;
+    }
+    stats_.waterHalfSize = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
+    glViewport(0, 0, waterSize_.x, waterSize_.y);
+    // A texel spans 2 x 2 window pixels: with an odd size the last texel reaches one pixel past the
+    // window, so clip space is stretched to match and texel centres stay on the window's pixel grid.
+    const glm::vec2 s(static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
+                      static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
+    glm::mat4 fit(1.f);
+    fit[0][0] = s.x;
+    fit[1][1] = s.y;
+    fit[3][0] = s.x - 1.f;
+    fit[3][1] = s.y - 1.f;
+    const glm::mat4 viewProj = fit * view_.viewProj;
+    // Where no sea is drawn (beyond the far plane), the horizon's colour, which the fogged far sea
+    // also fades to: the filtering at the sea's far edge then blends nothing else in.
+    glClearColor(env_.horizon.x, env_.horizon.y, env_.horizon.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it in the next pass
+    drawSea(viewProj, seconds);
+    drawFoam(viewProj, seconds);
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
+    glViewport(0, 0, width, height);
+
+    const GlProgram& p = *waterProgram_;
+    p.use();
+    setSeaGrid(p, view_.viewProj, seconds);
+    glUniform2f(p.uniform("uWaterScale"), 0.5f / static_cast<float>(waterSize_.x), 0.5f / static_cast<float>(waterSize_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    glBindVertexArray(seaMesh_->vao);
+    glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
+    if (islands_.empty() && wakePos_.empty()) return;
+    const unsigned parts = seaParts();
     const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
     const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
     const GlProgram* p = nullptr;
@@ -528,7 +614,7 @@ void Renderer::drawFoam(World& world) {
     auto useKind = [&](unsigned kind) {
         p = &foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
         p->use();
-        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         setLightUniforms(*p);
         glUniform1f(p->uniform("uTime"), seconds);
         glUniform1f(p->uniform("uLevel"), seaLevel_);
@@ -931,8 +1017,7 @@ void Renderer::draw(World& world, int width, int height) {
 
     if (view_.camera) {
         drawOpaque();
-        drawSea(world);
-        drawFoam(world);
+        drawWater(world, width, height);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

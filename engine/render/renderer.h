@@ -2,7 +2,8 @@
 // Draws a world through its main camera into the current GL context (OpenGL 3.3 core or GL ES 3.0):
 //   1. opaque meshes, batched per mesh and drawn instanced;
 //   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
-//      hull shadows and wakes, each on its own small quad over the water;
+//      hull shadows and wakes, each on its own small quad over the water; both shaded at half the window's size into
+//      a picture of their own, then laid on the sea's surface at full size with its depth;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -67,6 +68,7 @@ public:
         bool skyDrawn = false;  // the sky pass ran (it is skipped when the sea fills the view)
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
         bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
+        bool waterHalfSize = false; // the sea and foam were shaded at half the window's size
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -151,8 +153,11 @@ private:
     void gatherObject(GameObject& g, const glm::mat4& parent, int depth);
     void setLightUniforms(const GlProgram& p) const;
     void drawOpaque();
-    void drawSea(World& world);
-    void drawFoam(World& world);
+    void drawWater(World& world, int width, int height);
+    bool prepareWaterTarget(int width, int height);
+    void setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const;
+    void drawSea(const glm::mat4& viewProj, float seconds);
+    void drawFoam(const glm::mat4& viewProj, float seconds);
     void measureSeaView();
     bool seaCoversView() const;
     unsigned seaParts() const;
@@ -185,6 +190,7 @@ private:
     std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
     std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
     std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
+    std::unique_ptr<GlProgram> waterProgram_;  // lays the half-size water picture on the sea
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
@@ -205,6 +211,10 @@ private:
     GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
+    GLuint waterFbo_ = 0;                      // the sea and foam are shaded into this
+    GLuint waterTexture_ = 0;                  // its colour: half the window's size, rounded up
+    glm::ivec2 waterSize_{0};                  // texels of waterTexture_ (0: not made yet)
+    bool waterFailed_ = false;                 // no such target on this GL: the sea is shaded at full size
 
     View view_;                                // this frame's camera
     Environment env_;                          // this frame's light

@@ -224,6 +224,33 @@ void main() {
 }
 )";
 
+// Every window pixel of the sea reads the half-size water picture between its four nearest texels.
+// The sea's terms (waves of 2.7 units and more, fog, the zone's red, foam) change over many pixels
+// from every camera of the game, so shading a quarter of the pixels and filtering looks the same.
+// The picture goes on the sea grid flattened to the foam's height (0.01 above the sea level, over every
+// crest of the swelling grid): where a shore or a hull lies between the two, the foam covered it before
+// and the water picture, foam included, covers it now.
+const char* const kWaterVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform vec3 uCenter;
+uniform float uRadius;
+uniform float uLevel;
+void main() {
+    vec2 xz = uCenter.xz + aPos.xz * uRadius;
+    gl_Position = uViewProj * vec4(xz.x, uLevel + 0.01, xz.y, 1.0);
+}
+)";
+
+const char* const kWaterFragment = R"(
+uniform sampler2D uWater; // the sea and foam at half size
+uniform vec2 uWaterScale; // 1 / (2 x its size in texels): window pixels to texture coordinates
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uWater, gl_FragCoord.xy * uWaterScale).rgb, 1.0);
+}
+)";
+
 // Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
 // area it can touch: drawn blended over the sea, so only those pixels pay for the foam (looping over
 // every island and wake at every pixel of the sea cost a software renderer more than the sea itself).
