@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawn_pose.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
 #include "engine/ui/widgets.h"
@@ -489,14 +490,8 @@ void Renderer::drawOpaque() {
 // Where the sea grid lies (shared by the sea's shading and the pass that lays its picture on the frame).
 void Renderer::setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const {
     glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    // The grid is centred where the camera looks at the water, so detail is where the eye is.
-    glm::vec3 focus = view_.position;
-    if (view_.forward.y < -0.05f) {
-        const float t = std::min((seaLevel_ - view_.position.y) / view_.forward.y, view_.camera->farClip * 0.25f);
-        focus = view_.position + view_.forward * t;
-    }
-    setVec3(p.uniform("uCenter"), focus);
-    glUniform1f(p.uniform("uRadius"), std::max(view_.camera->farClip * 1.05f, 50.f));
+    setVec3(p.uniform("uCenter"), seaFocus_);
+    glUniform1f(p.uniform("uRadius"), seaRadius_);
     glUniform1f(p.uniform("uTime"), seconds);
     glUniform1f(p.uniform("uLevel"), seaLevel_);
 }
@@ -521,7 +516,7 @@ void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
     setVec3(p.uniform("uZenith"), env_.zenith);
     setVec3(p.uniform("uZone"), zone_);
     glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
 }
 
@@ -552,47 +547,54 @@ bool Renderer::prepareWaterTarget(int width, int height) {
 }
 
 // The sea and its foam are the whole screen's most costly pixels, yet nothing in them changes within a
-// couple of pixels: they are shaded at half the window's size (a quarter of the pixels) and the
-// picture is then laid over the sea at full size, at the foam's height and writing its depth, so ships,
-// islands and the marks drawn after meet the water where they met the sea and its foam.
-void Renderer::drawWater(World& world, int width, int height) {
-    if (!seaMesh_ || !view_.camera || width <= 0 || height <= 0) return;
-    const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
+// couple of pixels: they are shaded at half the window's size (a quarter of the pixels), before the
+// frame itself is begun (a software renderer finishes each framebuffer's work when another is bound,
+// so this order costs one such switch a frame, not two), and layWater then lays the picture over the
+// sea at full size. False when there is no sea to draw or no half-size target on this GL.
+bool Renderer::shadeWater(float seconds, int width, int height) {
+    if (!seaMesh_ || !view_.camera || fullSizeWater_ || width <= 0 || height <= 0) return false;
     GLint drawTarget = 0, readTarget = 0; // the caller's framebuffer (the window's, or one of its own)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
-    if (!prepareWaterTarget(width, height)) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
+    const bool made = prepareWaterTarget(width, height);
+    if (made) {
+        glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
+        glViewport(0, 0, waterSize_.x, waterSize_.y);
+        // A texel spans 2 x 2 window pixels: with an odd size the last texel reaches one pixel past the
+        // window, so clip space is stretched to match and texel centres stay on the window's pixel grid.
+        const glm::vec2 s(static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
+                          static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
+        glm::mat4 fit(1.f);
+        fit[0][0] = s.x;
+        fit[1][1] = s.y;
+        fit[3][0] = s.x - 1.f;
+        fit[3][1] = s.y - 1.f;
+        const glm::mat4 viewProj = fit * view_.viewProj;
+        // Where no sea is drawn (beyond the far plane), the horizon's colour, which the fogged far sea
+        // also fades to: the filtering at the sea's far edge then blends nothing else in.
+        glClearColor(env_.horizon.x, env_.horizon.y, env_.horizon.z, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it when laid
+        drawSea(viewProj, seconds);
+        drawFoam(viewProj, seconds);
+        stats_.waterHalfSize = true;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
+    glViewport(0, 0, width, height);
+    return made;
+}
+
+// The sea into the frame, after the opaque meshes: the half-size picture laid at the foam's height,
+// writing its depth, so ships, islands and the marks drawn after meet the water where they met the sea
+// and its foam; or, without the picture, the sea and foam shaded here at full size.
+void Renderer::layWater(float seconds, bool shaded) {
+    if (!seaMesh_ || !view_.camera) return;
+    if (!shaded) {
         drawSea(view_.viewProj, seconds);
         drawFoam(view_.viewProj, seconds);
         return;
     }
-    stats_.waterHalfSize = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
-    glViewport(0, 0, waterSize_.x, waterSize_.y);
-    // A texel spans 2 x 2 window pixels: with an odd size the last texel reaches one pixel past the
-    // window, so clip space is stretched to match and texel centres stay on the window's pixel grid.
-    const glm::vec2 s(static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
-                      static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
-    glm::mat4 fit(1.f);
-    fit[0][0] = s.x;
-    fit[1][1] = s.y;
-    fit[3][0] = s.x - 1.f;
-    fit[3][1] = s.y - 1.f;
-    const glm::mat4 viewProj = fit * view_.viewProj;
-    // Where no sea is drawn (beyond the far plane), the horizon's colour, which the fogged far sea
-    // also fades to: the filtering at the sea's far edge then blends nothing else in.
-    glClearColor(env_.horizon.x, env_.horizon.y, env_.horizon.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it in the next pass
-    drawSea(viewProj, seconds);
-    drawFoam(viewProj, seconds);
-    glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
-    glViewport(0, 0, width, height);
-
     const GlProgram& p = *waterProgram_;
     p.use();
     setSeaGrid(p, view_.viewProj, seconds);
@@ -600,8 +602,25 @@ void Renderer::drawWater(World& world, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, waterTexture_);
     glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+}
+
+// Indices of the sea grid worth drawing. The engine's polar grid lists its triangles ring by ring from
+// the middle out; when the whole view meets the sea, rings wholly beyond the farthest corner of the
+// sea in view (from the grid's centre, plus the margin) cover nothing on screen and are left out.
+GLsizei Renderer::seaIndexCount() const {
+    constexpr GLsizei kFan = 3 * kSeaSegments, kRing = 6 * kSeaSegments; // indices of the middle, of each ring
+    const GLsizei all = seaMesh_->indexCount;
+    if (!seaFillsView_ || completeShaders_ || all != kFan + kRing * (kSeaRings - 1)) return all;
+    float reach = 0.f; // world units from the grid's centre to the farthest sea in view
+    for (const glm::vec2& c : seaCorners_) reach = std::max(reach, glm::length(c - glm::vec2(seaFocus_.x, seaFocus_.z)));
+    reach += kSeaViewMargin;
+    // Ring i lies at radius (i / rings)^2.4 of the grid's, its edges' middles cos(pi / segments) of that.
+    const float inner = seaRadius_ * std::cos(3.14159265f / kSeaSegments);
+    for (int ring = 1; ring < kSeaRings; ++ring)
+        if (inner * std::pow(static_cast<float>(ring) / kSeaRings, 2.4f) > reach) return kFan + kRing * (ring - 1);
+    return all;
 }
 
 void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
@@ -669,6 +688,13 @@ void Renderer::measureSeaView() {
     seaFillsView_ = false;
     seaFarthest_ = 0.f;
     if (!seaMesh_ || !view_.camera) return;
+    // The grid is centred where the camera looks at the water, so detail is where the eye is.
+    seaFocus_ = view_.position;
+    if (view_.forward.y < -0.05f) {
+        const float t = std::min((seaLevel_ - view_.position.y) / view_.forward.y, view_.camera->farClip * 0.25f);
+        seaFocus_ = view_.position + view_.forward * t;
+    }
+    seaRadius_ = std::max(view_.camera->farClip * 1.05f, 50.f);
     const glm::mat4 inv = glm::inverse(view_.viewProj);
     const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}};
     for (int i = 0; i < 4; ++i) {
@@ -1010,6 +1036,9 @@ void Renderer::draw(World& world, int width, int height) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
+    const bool waterShaded = shadeWater(seconds, width, height);
+    glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
@@ -1017,7 +1046,7 @@ void Renderer::draw(World& world, int width, int height) {
 
     if (view_.camera) {
         drawOpaque();
-        drawWater(world, width, height);
+        layWater(seconds, waterShaded);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

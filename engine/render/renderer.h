@@ -80,6 +80,9 @@ public:
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
+    // Shades the sea and foam straight into the frame at its full size instead of at half size (for
+    // comparing the two). Off by default.
+    void setFullSizeWater(bool on) { fullSizeWater_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -153,7 +156,9 @@ private:
     void gatherObject(GameObject& g, const glm::mat4& parent, int depth);
     void setLightUniforms(const GlProgram& p) const;
     void drawOpaque();
-    void drawWater(World& world, int width, int height);
+    bool shadeWater(float seconds, int width, int height);
+    void layWater(float seconds, bool shaded);
+    GLsizei seaIndexCount() const;
     bool prepareWaterTarget(int width, int height);
     void setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const;
     void drawSea(const glm::mat4& viewProj, float seconds);
@@ -233,6 +238,8 @@ private:
     bool seaFillsView_ = false;                // every corner of the view meets the sea inside the far plane
     glm::vec2 seaCorners_[4]{};                // then where (world x, z)
     float seaFarthest_ = 0.f;                  // and the farthest of them from the eye, world units
+    glm::vec3 seaFocus_{0.f};                  // the sea grid's centre this frame, world
+    float seaRadius_ = 50.f;                   // and its radius, world units
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)
     struct Wake {
         uint64_t uid = 0;            // the hull's mesh renderer
@@ -256,6 +263,7 @@ private:
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
+    bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
