@@ -141,6 +141,17 @@ bool Renderer::init(std::string* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
 
+    // The flat water's square, in the sea grid's layout (x, z from -1 to 1 round its centre).
+    const float square[] = {-1.f, 0.f, -1.f, 1.f, 0.f, -1.f, -1.f, 0.f, 1.f, 1.f, 0.f, 1.f};
+    glGenVertexArrays(1, &waterQuadVao_);
+    glGenBuffers(1, &waterQuadVbo_);
+    glBindVertexArray(waterQuadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, waterQuadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(square), square, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
@@ -168,9 +179,9 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &instanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &instanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (waterTexture_) glDeleteTextures(1, &waterTexture_);
@@ -601,9 +612,25 @@ void Renderer::layWater(float seconds, bool shaded) {
     glUniform2f(p.uniform("uWaterScale"), 0.5f / static_cast<float>(waterSize_.x), 0.5f / static_cast<float>(waterSize_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, waterTexture_);
-    glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    if (seaFillsView_) {
+        // The surface is flat: when the sea fills the view, one square round the sea in view does (two
+        // triangles instead of the grid's thousands, each clipped and binned on the drawing thread).
+        glUniform1f(p.uniform("uRadius"), seaReach());
+        glBindVertexArray(waterQuadVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glBindVertexArray(seaMesh_->vao);
+        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
+}
+
+// World units from the sea grid's centre past the farthest sea in view (by the margin), when the
+// whole view meets the sea.
+float Renderer::seaReach() const {
+    float reach = 0.f;
+    for (const glm::vec2& c : seaCorners_) reach = std::max(reach, glm::length(c - glm::vec2(seaFocus_.x, seaFocus_.z)));
+    return reach + kSeaViewMargin;
 }
 
 // Indices of the sea grid worth drawing. The engine's polar grid lists its triangles ring by ring from
@@ -613,9 +640,7 @@ GLsizei Renderer::seaIndexCount() const {
     constexpr GLsizei kFan = 3 * kSeaSegments, kRing = 6 * kSeaSegments; // indices of the middle, of each ring
     const GLsizei all = seaMesh_->indexCount;
     if (!seaFillsView_ || completeShaders_ || all != kFan + kRing * (kSeaRings - 1)) return all;
-    float reach = 0.f; // world units from the grid's centre to the farthest sea in view
-    for (const glm::vec2& c : seaCorners_) reach = std::max(reach, glm::length(c - glm::vec2(seaFocus_.x, seaFocus_.z)));
-    reach += kSeaViewMargin;
+    const float reach = seaReach();
     // Ring i lies at radius (i / rings)^2.4 of the grid's, its edges' middles cos(pi / segments) of that.
     const float inner = seaRadius_ * std::cos(3.14159265f / kSeaSegments);
     for (int ring = 1; ring < kSeaRings; ++ring)

@@ -159,6 +159,7 @@ private:
     bool shadeWater(float seconds, int width, int height);
     void layWater(float seconds, bool shaded);
     GLsizei seaIndexCount() const;
+    float seaReach() const;
     bool prepareWaterTarget(int width, int height);
     void setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const;
     void drawSea(const glm::mat4& viewProj, float seconds);
@@ -213,6 +214,7 @@ private:
     std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> sprites_;  // 0 = not drawable
     GLuint quadVao_ = 0, quadVbo_ = 0;         // unit quad, triangle strip
     GLuint skyVao_ = 0, skyVbo_ = 0;           // one triangle over the screen
+    GLuint waterQuadVao_ = 0, waterQuadVbo_ = 0; // a square of the flat water, triangle strip
     GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
