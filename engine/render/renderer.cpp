@@ -36,6 +36,13 @@ constexpr unsigned kSeaVariants = 4;   // every combination of the two
 constexpr unsigned kFoamKinds = 3;     // 0 surf, 1 hull shadow and wake, 2 either (chosen by uKind)
 constexpr unsigned kUiModes = 7;       // interface shader modes (see kUiFragment)
 constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader with every mode and fill
+// The sea in view is shaded on a grid of this many cells across and up, laid over the view (grown by
+// kViewGridGrowth each way, so the swell never pulls its edge into the window) when all of it meets
+// the sea: about 2 world units a cell from the battle camera, none wasted off screen and none smaller
+// than a pixel (the polar grid's rings crowd to a point where the camera looks).
+constexpr int kViewGridCellsAcross = 48;
+constexpr int kViewGridCellsUp = 32;
+constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
@@ -152,6 +159,33 @@ bool Renderer::init(std::string* error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
 
+    // The view grid: x, z from 0 to 1 (y 0), triangles cell by cell.
+    std::vector<float> grid;
+    std::vector<uint32_t> gridIndices;
+    for (int v = 0; v <= kViewGridCellsUp; ++v)
+        for (int u = 0; u <= kViewGridCellsAcross; ++u)
+            grid.insert(grid.end(), {static_cast<float>(u) / kViewGridCellsAcross, 0.f,
+                                     static_cast<float>(v) / kViewGridCellsUp});
+    for (int v = 0; v < kViewGridCellsUp; ++v)
+        for (int u = 0; u < kViewGridCellsAcross; ++u) {
+            const auto a = static_cast<uint32_t>(v * (kViewGridCellsAcross + 1) + u), b = a + 1;
+            const auto c = a + static_cast<uint32_t>(kViewGridCellsAcross + 1), d = c + 1;
+            gridIndices.insert(gridIndices.end(), {a, b, d, a, d, c});
+        }
+    viewGridIndices_ = static_cast<GLsizei>(gridIndices.size());
+    glGenVertexArrays(1, &viewGridVao_);
+    glGenBuffers(1, &viewGridVbo_);
+    glGenBuffers(1, &viewGridIbo_);
+    glBindVertexArray(viewGridVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, viewGridVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewGridIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(gridIndices.size() * sizeof(uint32_t)),
+                 gridIndices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
@@ -179,9 +213,9 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &instanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (waterTexture_) glDeleteTextures(1, &waterTexture_);
@@ -514,6 +548,9 @@ void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
     GlProgram& p = seaProgram_->get(parts);
     p.use();
     setSeaGrid(p, viewProj, seconds);
+    glUniform1f(p.uniform("uViewGrid"), seaViewGrid_ ? 1.f : 0.f);
+    glUniform4f(p.uniform("uNear"), seaGridCorners_[0].x, seaGridCorners_[0].y, seaGridCorners_[1].x, seaGridCorners_[1].y);
+    glUniform4f(p.uniform("uFar"), seaGridCorners_[2].x, seaGridCorners_[2].y, seaGridCorners_[3].x, seaGridCorners_[3].y);
     setLightUniforms(p);
     const glm::vec3 sea(seaColor_);
     setVec3(p.uniform("uDeep"), sea * 0.8f);
@@ -526,8 +563,13 @@ void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
     setVec3(p.uniform("uHorizon"), env_.horizon);
     setVec3(p.uniform("uZenith"), env_.zenith);
     setVec3(p.uniform("uZone"), zone_);
-    glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    if (seaViewGrid_) {
+        glBindVertexArray(viewGridVao_);
+        glDrawElements(GL_TRIANGLES, viewGridIndices_, GL_UNSIGNED_INT, nullptr);
+    } else {
+        glBindVertexArray(seaMesh_->vao);
+        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
 }
 
@@ -711,6 +753,7 @@ void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
 // its farthest point from the eye is one of them.
 void Renderer::measureSeaView() {
     seaFillsView_ = false;
+    seaViewGrid_ = false;
     seaFarthest_ = 0.f;
     if (!seaMesh_ || !view_.camera) return;
     // The grid is centred where the camera looks at the water, so detail is where the eye is.
@@ -733,6 +776,16 @@ void Renderer::measureSeaView() {
         seaFarthest_ = std::max(seaFarthest_, glm::length(dir * t));
     }
     seaFillsView_ = true;
+    // The view grid's corners: the same rays, grown a little past the window.
+    seaViewGrid_ = true;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 far = inv * glm::vec4(corners[i] * (1.f + kViewGridGrowth), 1.f, 1.f);
+        const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
+        const float t = dir.y < -1e-4f ? (seaLevel_ - view_.position.y) / dir.y : -1.f;
+        seaViewGrid_ = seaViewGrid_ && t >= 0.f && t <= 1.f;
+        const glm::vec3 hit = view_.position + dir * t;
+        seaGridCorners_[i] = glm::vec2(hit.x, hit.z);
+    }
 }
 
 // True when every corner of the view meets the sea well inside the sea grid, so no sky can show: the

@@ -215,6 +215,8 @@ private:
     GLuint quadVao_ = 0, quadVbo_ = 0;         // unit quad, triangle strip
     GLuint skyVao_ = 0, skyVbo_ = 0;           // one triangle over the screen
     GLuint waterQuadVao_ = 0, waterQuadVbo_ = 0; // a square of the flat water, triangle strip
+    GLuint viewGridVao_ = 0, viewGridVbo_ = 0, viewGridIbo_ = 0; // the sea grid laid over the view
+    GLsizei viewGridIndices_ = 0;              // its triangles' indices
     GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
@@ -240,6 +242,8 @@ private:
     bool seaFillsView_ = false;                // every corner of the view meets the sea inside the far plane
     glm::vec2 seaCorners_[4]{};                // then where (world x, z)
     float seaFarthest_ = 0.f;                  // and the farthest of them from the eye, world units
+    bool seaViewGrid_ = false;                 // the sea is shaded on the view grid (it fills the grown view)
+    glm::vec2 seaGridCorners_[4]{};            // then its corners (world x, z), in seaCorners_'s order
     glm::vec3 seaFocus_{0.f};                  // the sea grid's centre this frame, world
     float seaRadius_ = 50.f;                   // and its radius, world units
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)

@@ -127,18 +127,26 @@ uniform vec3 uCenter;
 uniform float uRadius;
 uniform float uTime;
 uniform float uLevel;
+uniform float uViewGrid;   // 1: aPos.xz are 0..1 across the sea in view (uNear, uFar); 0: the polar grid
+uniform vec4 uNear;        // world x, z of the view's bottom left and right corners on the water
+uniform vec4 uFar;         // and of its top ones
 out vec3 vWorld;
 out vec3 vWave;    // gradient x, z and height of the long waves
 out vec2 vPatches; // broad light and dark patches; where whitecaps may show
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
+    float off = length(aPos.xz); // from the grid's centre, in grid radii
+    if (uViewGrid > 0.5) {
+        xz = mix(mix(uNear.xy, uNear.zw, aPos.x), mix(uFar.xy, uFar.zw, aPos.x), aPos.z);
+        off = length(xz - uCenter.xz) / uRadius;
+    }
     vec2 g;
     float h = longWaves(xz, uTime, g);
     vWave = vec3(g, h);
     // Slow, large-scale noise is smooth enough to work out per vertex.
     vPatches.x = noise(xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(xz * 0.08) * 0.3;
     vPatches.y = smoothstep(0.4, 0.9, noise(xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
-    float fade = 1.0 - smoothstep(0.05, 0.5, length(aPos.xz));
+    float fade = 1.0 - smoothstep(0.05, 0.5, off);
     // The vertices only swell a little and stay just under the sea level, so marks laid on the water
     // (range rings, the zone's edge, 0.05 up and more) are never cut by a crest; the fragment shader
     // gives the waves their look.
