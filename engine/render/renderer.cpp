@@ -36,12 +36,12 @@ constexpr unsigned kSeaVariants = 4;   // every combination of the two
 constexpr unsigned kFoamKinds = 3;     // 0 surf, 1 hull shadow and wake, 2 either (chosen by uKind)
 constexpr unsigned kUiModes = 7;       // interface shader modes (see kUiFragment)
 constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader with every mode and fill
-// The sea in view is shaded on a grid of this many cells across and up, laid over the view (grown by
-// kViewGridGrowth each way, so the swell never pulls its edge into the window) when all of it meets
-// the sea: about 2 world units a cell from the battle camera, none wasted off screen and none smaller
-// than a pixel (the polar grid's rings crowd to a point where the camera looks).
-constexpr int kViewGridCellsAcross = 48;
-constexpr int kViewGridCellsUp = 32;
+// At half size the sea is shaded on a grid of square cells laid on the target's pixels, each vertex
+// taken to where its pixel sees the water, when all of the view (grown by kViewGridGrowth each way)
+// meets the sea: about 2 world units a cell from the battle camera, none off screen and none smaller
+// than a pixel (the polar grid's rings crowd to a point where the camera looks, and a software
+// renderer shades every 4 x 4 block an edge crosses once for each triangle on it).
+constexpr int kViewGridCell = 16;         // pixels of the water target a cell spans (a multiple of 4)
 constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
@@ -155,33 +155,6 @@ bool Renderer::init(std::string* error) {
     glBindVertexArray(waterQuadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, waterQuadVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(square), square, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glBindVertexArray(0);
-
-    // The view grid: x, z from 0 to 1 (y 0), triangles cell by cell.
-    std::vector<float> grid;
-    std::vector<uint32_t> gridIndices;
-    for (int v = 0; v <= kViewGridCellsUp; ++v)
-        for (int u = 0; u <= kViewGridCellsAcross; ++u)
-            grid.insert(grid.end(), {static_cast<float>(u) / kViewGridCellsAcross, 0.f,
-                                     static_cast<float>(v) / kViewGridCellsUp});
-    for (int v = 0; v < kViewGridCellsUp; ++v)
-        for (int u = 0; u < kViewGridCellsAcross; ++u) {
-            const auto a = static_cast<uint32_t>(v * (kViewGridCellsAcross + 1) + u), b = a + 1;
-            const auto c = a + static_cast<uint32_t>(kViewGridCellsAcross + 1), d = c + 1;
-            gridIndices.insert(gridIndices.end(), {a, b, d, a, d, c});
-        }
-    viewGridIndices_ = static_cast<GLsizei>(gridIndices.size());
-    glGenVertexArrays(1, &viewGridVao_);
-    glGenBuffers(1, &viewGridVbo_);
-    glGenBuffers(1, &viewGridIbo_);
-    glBindVertexArray(viewGridVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, viewGridVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewGridIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(gridIndices.size() * sizeof(uint32_t)),
-                 gridIndices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
@@ -541,16 +514,21 @@ void Renderer::setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float s
     glUniform1f(p.uniform("uLevel"), seaLevel_);
 }
 
-void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
+void Renderer::drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell) {
+    const bool onViewGrid = seaViewGrid_;
+    if (onViewGrid && (target != viewGridSize_ || cell != viewGridCell_)) buildViewGrid(target, cell);
     const unsigned parts = seaParts();
     stats_.seaZoneEdge = (parts & kZoneEdge) != 0;
     stats_.seaFog = (parts & kFarFog) != 0;
     GlProgram& p = seaProgram_->get(parts);
     p.use();
     setSeaGrid(p, viewProj, seconds);
-    glUniform1f(p.uniform("uViewGrid"), seaViewGrid_ ? 1.f : 0.f);
-    glUniform4f(p.uniform("uNear"), seaGridCorners_[0].x, seaGridCorners_[0].y, seaGridCorners_[1].x, seaGridCorners_[1].y);
-    glUniform4f(p.uniform("uFar"), seaGridCorners_[2].x, seaGridCorners_[2].y, seaGridCorners_[3].x, seaGridCorners_[3].y);
+    glUniform1f(p.uniform("uViewGrid"), onViewGrid ? 1.f : 0.f);
+    if (onViewGrid) {
+        const glm::mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(p.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform2f(p.uniform("uPixelToClip"), 2.f / static_cast<float>(target.x), 2.f / static_cast<float>(target.y));
+    }
     setLightUniforms(p);
     const glm::vec3 sea(seaColor_);
     setVec3(p.uniform("uDeep"), sea * 0.8f);
@@ -563,7 +541,7 @@ void Renderer::drawSea(const glm::mat4& viewProj, float seconds) {
     setVec3(p.uniform("uHorizon"), env_.horizon);
     setVec3(p.uniform("uZenith"), env_.zenith);
     setVec3(p.uniform("uZone"), zone_);
-    if (seaViewGrid_) {
+    if (onViewGrid) {
         glBindVertexArray(viewGridVao_);
         glDrawElements(GL_TRIANGLES, viewGridIndices_, GL_UNSIGNED_INT, nullptr);
     } else {
@@ -599,6 +577,44 @@ bool Renderer::prepareWaterTarget(int width, int height) {
     return complete;
 }
 
+// The view grid for a target of `size` pixels (the water's, or the frame's when the sea is shaded at
+// full size): vertices every `cell` pixels (and on the far edges), x and z in pixels, triangles cell
+// by cell.
+void Renderer::buildViewGrid(glm::ivec2 size, int cell) {
+    const int across = (size.x + cell - 1) / cell, up = (size.y + cell - 1) / cell;
+    std::vector<float> grid;
+    std::vector<uint32_t> indices;
+    grid.reserve(static_cast<size_t>((across + 1) * (up + 1) * 3));
+    indices.reserve(static_cast<size_t>(across * up * 6));
+    for (int v = 0; v <= up; ++v)
+        for (int u = 0; u <= across; ++u)
+            grid.insert(grid.end(), {static_cast<float>(std::min(u * cell, size.x)), 0.f,
+                                     static_cast<float>(std::min(v * cell, size.y))});
+    for (int v = 0; v < up; ++v)
+        for (int u = 0; u < across; ++u) {
+            const auto a = static_cast<uint32_t>(v * (across + 1) + u), b = a + 1;
+            const auto c = a + static_cast<uint32_t>(across + 1), d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    viewGridIndices_ = static_cast<GLsizei>(indices.size());
+    viewGridSize_ = size;
+    viewGridCell_ = cell;
+    if (!viewGridVao_) {
+        glGenVertexArrays(1, &viewGridVao_);
+        glGenBuffers(1, &viewGridVbo_);
+        glGenBuffers(1, &viewGridIbo_);
+    }
+    glBindVertexArray(viewGridVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, viewGridVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewGridIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
 // The sea and its foam are the whole screen's most costly pixels, yet nothing in them changes within a
 // couple of pixels: they are shaded at half the window's size (a quarter of the pixels), before the
 // frame itself is begun (a software renderer finishes each framebuffer's work when another is bound,
@@ -628,7 +644,7 @@ bool Renderer::shadeWater(float seconds, int width, int height) {
         glClearColor(env_.horizon.x, env_.horizon.y, env_.horizon.z, 1.f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it when laid
-        drawSea(viewProj, seconds);
+        drawSea(viewProj, seconds, waterSize_, kViewGridCell);
         drawFoam(viewProj, seconds);
         stats_.waterHalfSize = true;
     }
@@ -641,10 +657,10 @@ bool Renderer::shadeWater(float seconds, int width, int height) {
 // The sea into the frame, after the opaque meshes: the half-size picture laid at the foam's height,
 // writing its depth, so ships, islands and the marks drawn after meet the water where they met the sea
 // and its foam; or, without the picture, the sea and foam shaded here at full size.
-void Renderer::layWater(float seconds, bool shaded) {
+void Renderer::layWater(float seconds, bool shaded, int width, int height) {
     if (!seaMesh_ || !view_.camera) return;
     if (!shaded) {
-        drawSea(view_.viewProj, seconds);
+        drawSea(view_.viewProj, seconds, glm::ivec2(width, height), 2 * kViewGridCell); // the same cells in the world
         drawFoam(view_.viewProj, seconds);
         return;
     }
@@ -776,15 +792,13 @@ void Renderer::measureSeaView() {
         seaFarthest_ = std::max(seaFarthest_, glm::length(dir * t));
     }
     seaFillsView_ = true;
-    // The view grid's corners: the same rays, grown a little past the window.
+    // The view grid needs the same rays, grown a little past the window, to meet the sea too.
     seaViewGrid_ = true;
     for (int i = 0; i < 4; ++i) {
         const glm::vec4 far = inv * glm::vec4(corners[i] * (1.f + kViewGridGrowth), 1.f, 1.f);
         const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
         const float t = dir.y < -1e-4f ? (seaLevel_ - view_.position.y) / dir.y : -1.f;
         seaViewGrid_ = seaViewGrid_ && t >= 0.f && t <= 1.f;
-        const glm::vec3 hit = view_.position + dir * t;
-        seaGridCorners_[i] = glm::vec2(hit.x, hit.z);
     }
 }
 
@@ -1124,7 +1138,7 @@ void Renderer::draw(World& world, int width, int height) {
 
     if (view_.camera) {
         drawOpaque();
-        layWater(seconds, waterShaded);
+        layWater(seconds, waterShaded, width, height);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

@@ -157,12 +157,13 @@ private:
     void setLightUniforms(const GlProgram& p) const;
     void drawOpaque();
     bool shadeWater(float seconds, int width, int height);
-    void layWater(float seconds, bool shaded);
+    void layWater(float seconds, bool shaded, int width, int height);
     GLsizei seaIndexCount() const;
     float seaReach() const;
     bool prepareWaterTarget(int width, int height);
     void setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const;
-    void drawSea(const glm::mat4& viewProj, float seconds);
+    void drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell);
+    void buildViewGrid(glm::ivec2 size, int cell);
     void drawFoam(const glm::mat4& viewProj, float seconds);
     void measureSeaView();
     bool seaCoversView() const;
@@ -215,8 +216,10 @@ private:
     GLuint quadVao_ = 0, quadVbo_ = 0;         // unit quad, triangle strip
     GLuint skyVao_ = 0, skyVbo_ = 0;           // one triangle over the screen
     GLuint waterQuadVao_ = 0, waterQuadVbo_ = 0; // a square of the flat water, triangle strip
-    GLuint viewGridVao_ = 0, viewGridVbo_ = 0, viewGridIbo_ = 0; // the sea grid laid over the view
+    GLuint viewGridVao_ = 0, viewGridVbo_ = 0, viewGridIbo_ = 0; // the sea grid on the water target's pixels
     GLsizei viewGridIndices_ = 0;              // its triangles' indices
+    glm::ivec2 viewGridSize_{0};               // pixels of the target it was built for
+    int viewGridCell_ = 0;                     // and pixels a cell
     GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
@@ -242,8 +245,7 @@ private:
     bool seaFillsView_ = false;                // every corner of the view meets the sea inside the far plane
     glm::vec2 seaCorners_[4]{};                // then where (world x, z)
     float seaFarthest_ = 0.f;                  // and the farthest of them from the eye, world units
-    bool seaViewGrid_ = false;                 // the sea is shaded on the view grid (it fills the grown view)
-    glm::vec2 seaGridCorners_[4]{};            // then its corners (world x, z), in seaCorners_'s order
+    bool seaViewGrid_ = false;                 // the sea may be shaded on the view grid (it fills the grown view)
     glm::vec3 seaFocus_{0.f};                  // the sea grid's centre this frame, world
     float seaRadius_ = 50.f;                   // and its radius, world units
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)

@@ -127,17 +127,21 @@ uniform vec3 uCenter;
 uniform float uRadius;
 uniform float uTime;
 uniform float uLevel;
-uniform float uViewGrid;   // 1: aPos.xz are 0..1 across the sea in view (uNear, uFar); 0: the polar grid
-uniform vec4 uNear;        // world x, z of the view's bottom left and right corners on the water
-uniform vec4 uFar;         // and of its top ones
+uniform float uViewGrid;    // 1: aPos.xz are pixels of the target, each taken to where it sees the sea; 0: the polar grid
+uniform vec2 uPixelToClip;  // 2 / the target's size in pixels
+uniform mat4 uInvViewProj;  // clip space to world
 out vec3 vWorld;
 out vec3 vWave;    // gradient x, z and height of the long waves
 out vec2 vPatches; // broad light and dark patches; where whitecaps may show
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
     float off = length(aPos.xz); // from the grid's centre, in grid radii
+    vec2 clip = aPos.xz * uPixelToClip - 1.0;
     if (uViewGrid > 0.5) {
-        xz = mix(mix(uNear.xy, uNear.zw, aPos.x), mix(uFar.xy, uFar.zw, aPos.x), aPos.z);
+        vec4 a = uInvViewProj * vec4(clip, -1.0, 1.0);
+        vec4 b = uInvViewProj * vec4(clip, 1.0, 1.0);
+        vec3 from = a.xyz / a.w, to = b.xyz / b.w;
+        xz = mix(from.xz, to.xz, (uLevel - from.y) / (to.y - from.y));
         off = length(xz - uCenter.xz) / uRadius;
     }
     vec2 g;
@@ -152,6 +156,9 @@ void main() {
     // gives the waves their look.
     vWorld = vec3(xz.x, uLevel - 0.06 + 0.2 * h * fade, xz.y);
     gl_Position = uViewProj * vec4(vWorld, 1.0);
+    // On the view grid the vertices stay on their pixels (the flat water they were taken to), so the
+    // cells' edges run along the renderer's 4 x 4 pixel blocks and few blocks are shaded twice.
+    if (uViewGrid > 0.5) gl_Position = uViewProj * vec4(xz.x, uLevel, xz.y, 1.0);
 }
 )";
 
