@@ -584,8 +584,9 @@ void Renderer::buildViewGrid(glm::ivec2 size, int cell) {
     const int across = (size.x + cell - 1) / cell, up = (size.y + cell - 1) / cell;
     std::vector<float> grid;
     std::vector<uint32_t> indices;
-    grid.reserve(static_cast<size_t>((across + 1) * (up + 1) * 3));
-    indices.reserve(static_cast<size_t>(across * up * 6));
+    const auto columns = static_cast<size_t>(across), rows = static_cast<size_t>(up);
+    grid.reserve((columns + 1) * (rows + 1) * 3);
+    indices.reserve(columns * rows * 6);
     for (int v = 0; v <= up; ++v)
         for (int u = 0; u <= across; ++u)
             grid.insert(grid.end(), {static_cast<float>(std::min(u * cell, size.x)), 0.f,
