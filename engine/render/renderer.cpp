@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawn_pose.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
 #include "engine/ui/widgets.h"
@@ -35,6 +36,13 @@ constexpr unsigned kSeaVariants = 4;   // every combination of the two
 constexpr unsigned kFoamKinds = 3;     // 0 surf, 1 hull shadow and wake, 2 either (chosen by uKind)
 constexpr unsigned kUiModes = 7;       // interface shader modes (see kUiFragment)
 constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader with every mode and fill
+// At half size the sea is shaded on a grid of square cells laid on the target's pixels, each vertex
+// taken to where its pixel sees the water, when all of the view (grown by kViewGridGrowth each way)
+// meets the sea: about 2 world units a cell from the battle camera, none off screen and none smaller
+// than a pixel (the polar grid's rings crowd to a point where the camera looks, and a software
+// renderer shades every 4 x 4 block an edge crosses once for each triangle on it).
+constexpr int kViewGridCell = 16;         // pixels of the water target a cell spans (a multiple of 4)
+constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
@@ -106,6 +114,8 @@ bool Renderer::init(std::string* error) {
     seaProgram_ = ShaderVariants::build("sea", shaders::kSeaVertex, shaders::kSeaFragment, seaDefines, kSeaVariants,
                                         kZoneEdge | kFarFog, error);
     if (!seaProgram_) return false;
+    waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
+    if (!waterProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -138,6 +148,17 @@ bool Renderer::init(std::string* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
 
+    // The flat water's square, in the sea grid's layout (x, z from -1 to 1 round its centre).
+    const float square[] = {-1.f, 0.f, -1.f, 1.f, 0.f, -1.f, -1.f, 0.f, 1.f, 1.f, 0.f, 1.f};
+    glGenVertexArrays(1, &waterQuadVao_);
+    glGenBuffers(1, &waterQuadVbo_);
+    glBindVertexArray(waterQuadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, waterQuadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(square), square, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
@@ -165,11 +186,13 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &instanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    if (waterTexture_) glDeleteTextures(1, &waterTexture_);
+    if (waterFbo_) glDeleteFramebuffers(1, &waterFbo_);
 }
 
 const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
@@ -482,25 +505,31 @@ void Renderer::drawOpaque() {
     }
 }
 
-void Renderer::drawSea(World& world) {
-    if (!seaMesh_ || !view_.camera) return;
+// Where the sea grid lies (shared by the sea's shading and the pass that lays its picture on the frame).
+void Renderer::setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const {
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setVec3(p.uniform("uCenter"), seaFocus_);
+    glUniform1f(p.uniform("uRadius"), seaRadius_);
+    glUniform1f(p.uniform("uTime"), seconds);
+    glUniform1f(p.uniform("uLevel"), seaLevel_);
+}
+
+void Renderer::drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell) {
+    const bool onViewGrid = seaViewGrid_;
+    if (onViewGrid && (target != viewGridSize_ || cell != viewGridCell_)) buildViewGrid(target, cell);
     const unsigned parts = seaParts();
     stats_.seaZoneEdge = (parts & kZoneEdge) != 0;
     stats_.seaFog = (parts & kFarFog) != 0;
     GlProgram& p = seaProgram_->get(parts);
     p.use();
-    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    setLightUniforms(p);
-    // The grid is centred where the camera looks at the water, so detail is where the eye is.
-    glm::vec3 focus = view_.position;
-    if (view_.forward.y < -0.05f) {
-        const float t = std::min((seaLevel_ - view_.position.y) / view_.forward.y, view_.camera->farClip * 0.25f);
-        focus = view_.position + view_.forward * t;
+    setSeaGrid(p, viewProj, seconds);
+    glUniform1f(p.uniform("uViewGrid"), onViewGrid ? 1.f : 0.f);
+    if (onViewGrid) {
+        const glm::mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(p.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform2f(p.uniform("uPixelToClip"), 2.f / static_cast<float>(target.x), 2.f / static_cast<float>(target.y));
     }
-    setVec3(p.uniform("uCenter"), focus);
-    glUniform1f(p.uniform("uRadius"), std::max(view_.camera->farClip * 1.05f, 50.f));
-    glUniform1f(p.uniform("uTime"), static_cast<float>(std::fmod(world.time().sinceStart, 3600.0)));
-    glUniform1f(p.uniform("uLevel"), seaLevel_);
+    setLightUniforms(p);
     const glm::vec3 sea(seaColor_);
     setVec3(p.uniform("uDeep"), sea * 0.8f);
     setVec3(p.uniform("uShallow"), sea * 1.1f + glm::vec3(0.f, 0.04f, 0.035f));
@@ -512,15 +541,175 @@ void Renderer::drawSea(World& world) {
     setVec3(p.uniform("uHorizon"), env_.horizon);
     setVec3(p.uniform("uZenith"), env_.zenith);
     setVec3(p.uniform("uZone"), zone_);
-    glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaMesh_->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (onViewGrid) {
+        glBindVertexArray(viewGridVao_);
+        glDrawElements(GL_TRIANGLES, viewGridIndices_, GL_UNSIGNED_INT, nullptr);
+    } else {
+        glBindVertexArray(seaMesh_->vao);
+        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
 }
 
-void Renderer::drawFoam(World& world) {
-    if (!seaMesh_ || !view_.camera || (islands_.empty() && wakePos_.empty())) return;
+// The water texture and its framebuffer at half of `width` x `height`, rounded up; false when this GL
+// cannot make them (the sea is then shaded straight into the frame).
+bool Renderer::prepareWaterTarget(int width, int height) {
+    const glm::ivec2 size((width + 1) / 2, (height + 1) / 2);
+    if (waterFailed_) return false;
+    if (size == waterSize_) return true;
+    if (!waterTexture_) glGenTextures(1, &waterTexture_);
+    if (!waterFbo_) glGenFramebuffers(1, &waterFbo_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, waterTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    waterSize_ = complete ? size : glm::ivec2(0);
+    if (!complete) {
+        waterFailed_ = true;
+        if (log_) log_->line("renderer: no half-size target for the sea on this GL; it is shaded at full size");
+    }
+    return complete;
+}
+
+// The view grid for a target of `size` pixels (the water's, or the frame's when the sea is shaded at
+// full size): vertices every `cell` pixels (and on the far edges), x and z in pixels, triangles cell
+// by cell.
+void Renderer::buildViewGrid(glm::ivec2 size, int cell) {
+    const int across = (size.x + cell - 1) / cell, up = (size.y + cell - 1) / cell;
+    std::vector<float> grid;
+    std::vector<uint32_t> indices;
+    const auto columns = static_cast<size_t>(across), rows = static_cast<size_t>(up);
+    grid.reserve((columns + 1) * (rows + 1) * 3);
+    indices.reserve(columns * rows * 6);
+    for (int v = 0; v <= up; ++v)
+        for (int u = 0; u <= across; ++u)
+            grid.insert(grid.end(), {static_cast<float>(std::min(u * cell, size.x)), 0.f,
+                                     static_cast<float>(std::min(v * cell, size.y))});
+    for (int v = 0; v < up; ++v)
+        for (int u = 0; u < across; ++u) {
+            const auto a = static_cast<uint32_t>(v * (across + 1) + u), b = a + 1;
+            const auto c = a + static_cast<uint32_t>(across + 1), d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    viewGridIndices_ = static_cast<GLsizei>(indices.size());
+    viewGridSize_ = size;
+    viewGridCell_ = cell;
+    if (!viewGridVao_) {
+        glGenVertexArrays(1, &viewGridVao_);
+        glGenBuffers(1, &viewGridVbo_);
+        glGenBuffers(1, &viewGridIbo_);
+    }
+    glBindVertexArray(viewGridVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, viewGridVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewGridIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
+// The sea and its foam are the whole screen's most costly pixels, yet nothing in them changes within a
+// couple of pixels: they are shaded at half the window's size (a quarter of the pixels), before the
+// frame itself is begun (a software renderer finishes each framebuffer's work when another is bound,
+// so this order costs one such switch a frame, not two), and layWater then lays the picture over the
+// sea at full size. False when there is no sea to draw or no half-size target on this GL.
+bool Renderer::shadeWater(float seconds, int width, int height) {
+    if (!seaMesh_ || !view_.camera || fullSizeWater_ || width <= 0 || height <= 0) return false;
+    GLint drawTarget = 0, readTarget = 0; // the caller's framebuffer (the window's, or one of its own)
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
+    const bool made = prepareWaterTarget(width, height);
+    if (made) {
+        glBindFramebuffer(GL_FRAMEBUFFER, waterFbo_);
+        glViewport(0, 0, waterSize_.x, waterSize_.y);
+        // A texel spans 2 x 2 window pixels: with an odd size the last texel reaches one pixel past the
+        // window, so clip space is stretched to match and texel centres stay on the window's pixel grid.
+        const glm::vec2 s(static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
+                          static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
+        glm::mat4 fit(1.f);
+        fit[0][0] = s.x;
+        fit[1][1] = s.y;
+        fit[3][0] = s.x - 1.f;
+        fit[3][1] = s.y - 1.f;
+        const glm::mat4 viewProj = fit * view_.viewProj;
+        // Where no sea is drawn (beyond the far plane), the horizon's colour, which the fogged far sea
+        // also fades to: the filtering at the sea's far edge then blends nothing else in.
+        glClearColor(env_.horizon.x, env_.horizon.y, env_.horizon.z, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it when laid
+        drawSea(viewProj, seconds, waterSize_, kViewGridCell);
+        drawFoam(viewProj, seconds);
+        stats_.waterHalfSize = true;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readTarget));
+    glViewport(0, 0, width, height);
+    return made;
+}
+
+// The sea into the frame, after the opaque meshes: the half-size picture laid at the foam's height,
+// writing its depth, so ships, islands and the marks drawn after meet the water where they met the sea
+// and its foam; or, without the picture, the sea and foam shaded here at full size.
+void Renderer::layWater(float seconds, bool shaded, int width, int height) {
+    if (!seaMesh_ || !view_.camera) return;
+    if (!shaded) {
+        drawSea(view_.viewProj, seconds, glm::ivec2(width, height), 2 * kViewGridCell); // the same cells in the world
+        drawFoam(view_.viewProj, seconds);
+        return;
+    }
+    const GlProgram& p = *waterProgram_;
+    p.use();
+    setSeaGrid(p, view_.viewProj, seconds);
+    glUniform2f(p.uniform("uWaterScale"), 0.5f / static_cast<float>(waterSize_.x), 0.5f / static_cast<float>(waterSize_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    if (seaFillsView_) {
+        // The surface is flat: when the sea fills the view, one square round the sea in view does (two
+        // triangles instead of the grid's thousands, each clipped and binned on the drawing thread).
+        glUniform1f(p.uniform("uRadius"), seaReach());
+        glBindVertexArray(waterQuadVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glBindVertexArray(seaMesh_->vao);
+        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    }
+    ++stats_.drawCalls;
+}
+
+// World units from the sea grid's centre past the farthest sea in view (by the margin), when the
+// whole view meets the sea.
+float Renderer::seaReach() const {
+    float reach = 0.f;
+    for (const glm::vec2& c : seaCorners_) reach = std::max(reach, glm::length(c - glm::vec2(seaFocus_.x, seaFocus_.z)));
+    return reach + kSeaViewMargin;
+}
+
+// Indices of the sea grid worth drawing. The engine's polar grid lists its triangles ring by ring from
+// the middle out; when the whole view meets the sea, rings wholly beyond the farthest corner of the
+// sea in view (from the grid's centre, plus the margin) cover nothing on screen and are left out.
+GLsizei Renderer::seaIndexCount() const {
+    constexpr GLsizei kFan = 3 * kSeaSegments, kRing = 6 * kSeaSegments; // indices of the middle, of each ring
+    const GLsizei all = seaMesh_->indexCount;
+    if (!seaFillsView_ || completeShaders_ || all != kFan + kRing * (kSeaRings - 1)) return all;
+    const float reach = seaReach();
+    // Ring i lies at radius (i / rings)^2.4 of the grid's, its edges' middles cos(pi / segments) of that.
+    const float inner = seaRadius_ * std::cos(3.14159265f / kSeaSegments);
+    for (int ring = 1; ring < kSeaRings; ++ring)
+        if (inner * std::pow(static_cast<float>(ring) / kSeaRings, 2.4f) > reach) return kFan + kRing * (ring - 1);
+    return all;
+}
+
+void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
+    if (islands_.empty() && wakePos_.empty()) return;
     const unsigned parts = seaParts();
-    const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
     const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
     const GlProgram* p = nullptr;
@@ -528,7 +717,7 @@ void Renderer::drawFoam(World& world) {
     auto useKind = [&](unsigned kind) {
         p = &foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
         p->use();
-        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         setLightUniforms(*p);
         glUniform1f(p->uniform("uTime"), seconds);
         glUniform1f(p->uniform("uLevel"), seaLevel_);
@@ -581,8 +770,16 @@ void Renderer::drawFoam(World& world) {
 // its farthest point from the eye is one of them.
 void Renderer::measureSeaView() {
     seaFillsView_ = false;
+    seaViewGrid_ = false;
     seaFarthest_ = 0.f;
     if (!seaMesh_ || !view_.camera) return;
+    // The grid is centred where the camera looks at the water, so detail is where the eye is.
+    seaFocus_ = view_.position;
+    if (view_.forward.y < -0.05f) {
+        const float t = std::min((seaLevel_ - view_.position.y) / view_.forward.y, view_.camera->farClip * 0.25f);
+        seaFocus_ = view_.position + view_.forward * t;
+    }
+    seaRadius_ = std::max(view_.camera->farClip * 1.05f, 50.f);
     const glm::mat4 inv = glm::inverse(view_.viewProj);
     const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}};
     for (int i = 0; i < 4; ++i) {
@@ -596,6 +793,14 @@ void Renderer::measureSeaView() {
         seaFarthest_ = std::max(seaFarthest_, glm::length(dir * t));
     }
     seaFillsView_ = true;
+    // The view grid needs the same rays, grown a little past the window, to meet the sea too.
+    seaViewGrid_ = true;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 far = inv * glm::vec4(corners[i] * (1.f + kViewGridGrowth), 1.f, 1.f);
+        const glm::vec3 dir = glm::vec3(far) / far.w - view_.position;
+        const float t = dir.y < -1e-4f ? (seaLevel_ - view_.position.y) / dir.y : -1.f;
+        seaViewGrid_ = seaViewGrid_ && t >= 0.f && t <= 1.f;
+    }
 }
 
 // True when every corner of the view meets the sea well inside the sea grid, so no sky can show: the
@@ -924,6 +1129,9 @@ void Renderer::draw(World& world, int width, int height) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
+    const bool waterShaded = shadeWater(seconds, width, height);
+    glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
@@ -931,8 +1139,7 @@ void Renderer::draw(World& world, int width, int height) {
 
     if (view_.camera) {
         drawOpaque();
-        drawSea(world);
-        drawFoam(world);
+        layWater(seconds, waterShaded, width, height);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

@@ -2,7 +2,8 @@
 // Draws a world through its main camera into the current GL context (OpenGL 3.3 core or GL ES 3.0):
 //   1. opaque meshes, batched per mesh and drawn instanced;
 //   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
-//      hull shadows and wakes, each on its own small quad over the water;
+//      hull shadows and wakes, each on its own small quad over the water; both shaded at half the window's size into
+//      a picture of their own, then laid on the sea's surface at full size with its depth;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -67,6 +68,7 @@ public:
         bool skyDrawn = false;  // the sky pass ran (it is skipped when the sea fills the view)
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
         bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
+        bool waterHalfSize = false; // the sea and foam were shaded at half the window's size
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -78,6 +80,9 @@ public:
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
+    // Shades the sea and foam straight into the frame at its full size instead of at half size (for
+    // comparing the two). Off by default.
+    void setFullSizeWater(bool on) { fullSizeWater_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -151,8 +156,15 @@ private:
     void gatherObject(GameObject& g, const glm::mat4& parent, int depth);
     void setLightUniforms(const GlProgram& p) const;
     void drawOpaque();
-    void drawSea(World& world);
-    void drawFoam(World& world);
+    bool shadeWater(float seconds, int width, int height);
+    void layWater(float seconds, bool shaded, int width, int height);
+    GLsizei seaIndexCount() const;
+    float seaReach() const;
+    bool prepareWaterTarget(int width, int height);
+    void setSeaGrid(const GlProgram& p, const glm::mat4& viewProj, float seconds) const;
+    void drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell);
+    void buildViewGrid(glm::ivec2 size, int cell);
+    void drawFoam(const glm::mat4& viewProj, float seconds);
     void measureSeaView();
     bool seaCoversView() const;
     unsigned seaParts() const;
@@ -185,6 +197,7 @@ private:
     std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
     std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
     std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
+    std::unique_ptr<GlProgram> waterProgram_;  // lays the half-size water picture on the sea
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
@@ -202,9 +215,18 @@ private:
     std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> sprites_;  // 0 = not drawable
     GLuint quadVao_ = 0, quadVbo_ = 0;         // unit quad, triangle strip
     GLuint skyVao_ = 0, skyVbo_ = 0;           // one triangle over the screen
+    GLuint waterQuadVao_ = 0, waterQuadVbo_ = 0; // a square of the flat water, triangle strip
+    GLuint viewGridVao_ = 0, viewGridVbo_ = 0, viewGridIbo_ = 0; // the sea grid on the water target's pixels
+    GLsizei viewGridIndices_ = 0;              // its triangles' indices
+    glm::ivec2 viewGridSize_{0};               // pixels of the target it was built for
+    int viewGridCell_ = 0;                     // and pixels a cell
     GLuint instanceVbo_ = 0;                   // per-instance data, refilled per batch
     GLsizeiptr instanceCapacity_ = 0;          // bytes allocated in instanceVbo_
     GLuint whiteTexture_ = 0;                  // 1 x 1 white
+    GLuint waterFbo_ = 0;                      // the sea and foam are shaded into this
+    GLuint waterTexture_ = 0;                  // its colour: half the window's size, rounded up
+    glm::ivec2 waterSize_{0};                  // texels of waterTexture_ (0: not made yet)
+    bool waterFailed_ = false;                 // no such target on this GL: the sea is shaded at full size
 
     View view_;                                // this frame's camera
     Environment env_;                          // this frame's light
@@ -223,6 +245,9 @@ private:
     bool seaFillsView_ = false;                // every corner of the view meets the sea inside the far plane
     glm::vec2 seaCorners_[4]{};                // then where (world x, z)
     float seaFarthest_ = 0.f;                  // and the farthest of them from the eye, world units
+    bool seaViewGrid_ = false;                 // the sea may be shaded on the view grid (it fills the grown view)
+    glm::vec3 seaFocus_{0.f};                  // the sea grid's centre this frame, world
+    float seaRadius_ = 50.f;                   // and its radius, world units
     glm::vec3 zone_{0.f};                      // x, z, radius of the closing zone wall (radius 0: none)
     struct Wake {
         uint64_t uid = 0;            // the hull's mesh renderer
@@ -246,6 +271,7 @@ private:
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
+    bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };

@@ -127,23 +127,38 @@ uniform vec3 uCenter;
 uniform float uRadius;
 uniform float uTime;
 uniform float uLevel;
+uniform float uViewGrid;    // 1: aPos.xz are pixels of the target, each taken to where it sees the sea; 0: the polar grid
+uniform vec2 uPixelToClip;  // 2 / the target's size in pixels
+uniform mat4 uInvViewProj;  // clip space to world
 out vec3 vWorld;
 out vec3 vWave;    // gradient x, z and height of the long waves
 out vec2 vPatches; // broad light and dark patches; where whitecaps may show
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
+    float off = length(aPos.xz); // from the grid's centre, in grid radii
+    vec2 clip = aPos.xz * uPixelToClip - 1.0;
+    if (uViewGrid > 0.5) {
+        vec4 a = uInvViewProj * vec4(clip, -1.0, 1.0);
+        vec4 b = uInvViewProj * vec4(clip, 1.0, 1.0);
+        vec3 from = a.xyz / a.w, to = b.xyz / b.w;
+        xz = mix(from.xz, to.xz, (uLevel - from.y) / (to.y - from.y));
+        off = length(xz - uCenter.xz) / uRadius;
+    }
     vec2 g;
     float h = longWaves(xz, uTime, g);
     vWave = vec3(g, h);
     // Slow, large-scale noise is smooth enough to work out per vertex.
     vPatches.x = noise(xz * 0.03 + vec2(uTime * 0.01, 0.0)) * 0.7 + noise(xz * 0.08) * 0.3;
     vPatches.y = smoothstep(0.4, 0.9, noise(xz * vec2(0.09, 0.2) + vec2(uTime * 0.05, 0.0)));
-    float fade = 1.0 - smoothstep(0.05, 0.5, length(aPos.xz));
+    float fade = 1.0 - smoothstep(0.05, 0.5, off);
     // The vertices only swell a little and stay just under the sea level, so marks laid on the water
     // (range rings, the zone's edge, 0.05 up and more) are never cut by a crest; the fragment shader
     // gives the waves their look.
     vWorld = vec3(xz.x, uLevel - 0.06 + 0.2 * h * fade, xz.y);
     gl_Position = uViewProj * vec4(vWorld, 1.0);
+    // On the view grid the vertices stay on their pixels (the flat water they were taken to), so the
+    // cells' edges run along the renderer's 4 x 4 pixel blocks and few blocks are shaded twice.
+    if (uViewGrid > 0.5) gl_Position = uViewProj * vec4(xz.x, uLevel, xz.y, 1.0);
 }
 )";
 
@@ -221,6 +236,33 @@ void main() {
     c = shoulder(c);
 #endif
     fragColor = vec4(c, 1.0);
+}
+)";
+
+// Every window pixel of the sea reads the half-size water picture between its four nearest texels.
+// The sea's terms (waves of 2.7 units and more, fog, the zone's red, foam) change over many pixels
+// from every camera of the game, so shading a quarter of the pixels and filtering looks the same.
+// The picture goes on the sea grid flattened to the foam's height (0.01 above the sea level, over every
+// crest of the swelling grid): where a shore or a hull lies between the two, the foam covered it before
+// and the water picture, foam included, covers it now.
+const char* const kWaterVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform vec3 uCenter;
+uniform float uRadius;
+uniform float uLevel;
+void main() {
+    vec2 xz = uCenter.xz + aPos.xz * uRadius;
+    gl_Position = uViewProj * vec4(xz.x, uLevel + 0.01, xz.y, 1.0);
+}
+)";
+
+const char* const kWaterFragment = R"(
+uniform sampler2D uWater; // the sea and foam at half size
+uniform vec2 uWaterScale; // 1 / (2 x its size in texels): window pixels to texture coordinates
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uWater, gl_FragCoord.xy * uWaterScale).rgb, 1.0);
 }
 )";
 

@@ -12,6 +12,10 @@ extern const char* const kMeshFragment;
 // The sea: a polar grid laid around uCenter out to uRadius, with moving waves and whitecaps.
 extern const char* const kSeaVertex;
 extern const char* const kSeaFragment;
+// The sea and its foam, shaded at half the window's size, laid over the sea at full size on the flat
+// surface the foam lies on (with its depth, so ships and marks meet the water as before).
+extern const char* const kWaterVertex;
+extern const char* const kWaterFragment;
 
 // Island surf and hull wakes: flat quads over the sea, blended.
 extern const char* const kFoamVertex;
