@@ -230,15 +230,17 @@ int runBroadside(int argc, char** argv) {
     loop.statePath = plan.statePath;
     loop.saved = plan.saved;
     if (startupStamp) {
-        // The real frame loop, stopped after its first frame, which is then waited for.
+        // The real frame loop, stopped after its first frame, which is waited for and stamped before
+        // the loop closes the sound device and the window (closing is not part of starting).
         loop.maxFrames = 1;
-        const int code = runWindow(*session, *window, loop);
-        window->renderer().finish();
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-        std::cout << "{\"first_frame_steady_ns\":" << ns << "}" << std::endl;
-        return code;
+        loop.firstFrameShown = [&window] {
+            window->renderer().finish();
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+            std::cout << "{\"first_frame_steady_ns\":" << ns << "}" << std::endl;
+        };
+        return runWindow(*session, *window, loop);
     }
     return runWindow(*session, *window, loop);
 }

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawn_pose.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mip_chain.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
 #include "engine/ui/widgets.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr Color kFocusRing{1.f, 0.85f, 0.25f, 1.f}; // gold, apart from every panel colour
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
+static_assert((kSpritePixels & (kSpritePixels - 1)) == 0, "pictures are halved down to 1 x 1");
 constexpr int kWorldTextPixels = TextMesh::kRasterPixels; // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
 constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
@@ -234,17 +236,28 @@ GLuint Renderer::spriteTexture(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::vector<uint8_t> rgba;
     GLuint tex = 0;
-    if (spriteLibrary_.draw(name, kSpritePixels, rgba)) {
+    constexpr size_t kPictureBytes = static_cast<size_t>(kSpritePixels) * kSpritePixels * 4;
+    const bool painted = spriteLibrary_.draw(name, kSpritePixels, rgba);
+    if (painted && rgba.size() == kPictureBytes) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpritePixels, kSpritePixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Every level down to 1 x 1, halved on the CPU (see mip_chain.h).
+        std::vector<uint8_t> smaller;
+        for (int level = 0, size = kSpritePixels;; ++level, size /= 2) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            if (size == 1) break;
+            halvePicture(rgba, size, smaller);
+            rgba.swap(smaller);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else {
-        if (log_) log_->line(fmt::format("renderer: there is no picture called '{}'; it is drawn as a plain rectangle", name));
+    } else if (log_) {
+        log_->line(painted ? fmt::format("renderer: the picture '{}' was painted at the wrong size; it is drawn as a "
+                                         "plain rectangle", name)
+                           : fmt::format("renderer: there is no picture called '{}'; it is drawn as a plain rectangle",
+                                         name));
     }
     sprites_.emplace(name, tex);
     return tex;
