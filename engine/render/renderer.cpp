@@ -403,6 +403,12 @@ void Renderer::trackWakes(World& world) {
     const float dt = lastTime_ < 0.0 ? 0.f : static_cast<float>(now - lastTime_);
     lastTime_ = now;
     const uint64_t frame = world.time().frameCount;
+    if (world.scenesLoaded() != scenesSeen_) {
+        // The last scene's texts are set aside by what they show: the new scene's labels that show
+        // the same take them back instead of being rasterised again.
+        scenesSeen_ = world.scenesLoaded();
+        textCache_->sweep(frame, 0);
+    }
     wakePos_.clear();
     wakeDir_.clear();
     for (const Wake& w : hulls_) {

@@ -245,6 +245,7 @@ private:
     std::string caretText_;                    // its text when last seen: a change restarts the blink
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
+    uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
