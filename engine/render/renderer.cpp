@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <thread>
 
 namespace eng {
 
@@ -40,6 +42,14 @@ constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader wi
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
+
+constexpr size_t kPaintThreads = 4;   // pictures painted side by side at most
+// Pictures the interface shader draws itself (sharp at any size), never painted for the interface.
+constexpr const char* kShaderPictures[] = {"roundedPanel", "roundedFrame", "fireButton"};
+bool drawnByShader(const std::string& sprite) {
+    return std::any_of(std::begin(kShaderPictures), std::end(kShaderPictures),
+                       [&](const char* n) { return sprite == n; });
+}
 
 std::string seaDefines(unsigned key) {
     std::string d;
@@ -235,9 +245,13 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
 GLuint Renderer::spriteTexture(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::vector<uint8_t> rgba;
+    const bool painted = spriteLibrary_.draw(name, kSpritePixels, rgba);
+    return uploadPicture(name, painted, rgba);
+}
+
+GLuint Renderer::uploadPicture(const std::string& name, bool painted, std::vector<uint8_t>& rgba) {
     GLuint tex = 0;
     constexpr size_t kPictureBytes = static_cast<size_t>(kSpritePixels) * kSpritePixels * 4;
-    const bool painted = spriteLibrary_.draw(name, kSpritePixels, rgba);
     if (painted && rgba.size() == kPictureBytes) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -261,6 +275,34 @@ GLuint Renderer::spriteTexture(const std::string& name) {
     }
     sprites_.emplace(name, tex);
     return tex;
+}
+
+void Renderer::paintInterfacePictures(int width, int height) {
+    // The pictures this frame shows for the first time, each once, in the order they are drawn.
+    std::vector<std::string> names;
+    for (const UiElement& e : layout_.elements()) {
+        if (!e.image || !mayShow(e, width, height)) continue;
+        const std::string& sprite = e.image->sprite.name;
+        if (sprite.empty() || drawnByShader(sprite) || sprites_.count(sprite)) continue;
+        if (std::find(names.begin(), names.end(), sprite) == names.end()) names.push_back(sprite);
+    }
+    if (names.size() < 2) return; // one is painted where it is drawn
+    // Painting is plain arithmetic on the CPU, a millisecond or so a picture: a scene entered with a
+    // dozen new ones paints them side by side. GL is only touched here, on this thread.
+    const size_t workers = std::min<size_t>({names.size(), kPaintThreads,
+                                             std::max<size_t>(1, std::thread::hardware_concurrency())});
+    std::vector<std::vector<uint8_t>> pictures(names.size());
+    std::vector<char> painted(names.size(), 0);
+    auto paint = [&](size_t first) {
+        for (size_t i = first; i < names.size(); i += workers)
+            painted[i] = spriteLibrary_.draw(names[i], kSpritePixels, pictures[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(workers - 1);
+    for (size_t w = 1; w < workers; ++w) helpers.emplace_back(paint, w);
+    paint(0);
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < names.size(); ++i) uploadPicture(names[i], painted[i] != 0, pictures[i]);
 }
 
 void Renderer::computeView(World& world, int width, int height) {
@@ -763,6 +805,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     glBindVertexArray(quadVao_);
     uiCurrent_ = nullptr;
     uiScreen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
+    paintInterfacePictures(width, height);
     float grey = 0.f; // how far the element being drawn is washed out to grey
     auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
         drawUiQuad(UiQuad{mn, size, Color(color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f)), mode, unit, pad,

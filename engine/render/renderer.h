@@ -145,6 +145,10 @@ private:
     bool init(std::string* error);
     const GpuMesh* mesh(const std::string& name);
     GLuint spriteTexture(const std::string& name);
+    // Makes `name`'s texture from its painted pixels (consumed); 0, logged, when it has none.
+    GLuint uploadPicture(const std::string& name, bool painted, std::vector<uint8_t>& rgba);
+    // Paints the interface's pictures that first show in this frame on a few threads at once.
+    void paintInterfacePictures(int width, int height);
     void computeView(World& world, int width, int height);
     void computeEnvironment();
     void gather(World& world);
