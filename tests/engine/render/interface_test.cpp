@@ -8,6 +8,8 @@
 #include "tests/support/case_name.h"
 
 #include <SDL.h>
+#include <atomic>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -289,6 +291,34 @@ TEST_F(HudWindow, TextIsRasterisedOnlyWhenItChanges) {
     bst::at<eng::Label>(world().find("Title"))->text = "SUNK!";
     frame();
     EXPECT_EQ(window->renderer().textCache().rasterizations(), first + 1);
+}
+
+// Pictures first shown together are painted side by side: each once, and the frame is the same to the
+// byte as when they come one at a time (each painted where it is drawn).
+TEST_F(HudWindow, PicturesFirstShownTogetherArePaintedOnceEachAndDrawTheSame) {
+    const char* objects[] = {"Hidden", "Bar", "Dial"};
+    const char* pictures[] = {"coin", "sound", "arrowUp"};
+    auto paints = std::make_shared<std::atomic<int>>(0);
+    for (const char* name : pictures)
+        window->renderer().spriteLibrary().add(name, [paints](std::string_view n, int size, std::vector<uint8_t>& rgba) {
+            ++*paints;
+            return game::art::drawSprite(n, size, rgba);
+        });
+    frame();
+    for (size_t i = 0; i < 3; ++i) bst::at<eng::Image>(world().find(objects[i]))->sprite.name = pictures[i];
+    frame();
+    EXPECT_EQ(paints->load(), 3);
+    const std::vector<uint8_t> together = rgba;
+
+    std::string error;
+    ASSERT_TRUE(window->rebuildRenderer(&error)) << error; // every picture forgotten
+    for (size_t i = 0; i < 3; ++i) bst::at<eng::Image>(world().find(objects[i]))->sprite.name.clear();
+    for (size_t i = 0; i < 3; ++i) {
+        bst::at<eng::Image>(world().find(objects[i]))->sprite.name = pictures[i];
+        frame();
+    }
+    EXPECT_EQ(paints->load(), 6);
+    EXPECT_TRUE(rgba == together) << "painted together or one by one, the same pixels";
 }
 
 // Loaded again, a scene's labels are new owners showing the texts the old ones showed: they take the
