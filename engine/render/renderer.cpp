@@ -93,13 +93,13 @@ float fillCode(const std::string& method) {
 
 } // namespace
 
-std::unique_ptr<Renderer> Renderer::create(std::string* error) {
+std::unique_ptr<Renderer> Renderer::create(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     auto r = std::unique_ptr<Renderer>(new Renderer());
-    if (!r->init(error)) return nullptr;
+    if (!r->init(error, std::move(fonts))) return nullptr;
     return r;
 }
 
-bool Renderer::init(std::string* error) {
+bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     desktop_ = epoxy_is_desktop_gl();
     struct ProgramSource {
         std::unique_ptr<GlProgram>* out;
@@ -127,7 +127,7 @@ bool Renderer::init(std::string* error) {
     // Samplers read texture unit 0, which is also every program's default.
     quadProgram_->use();
     glUniform1i(quadProgram_->uniform("uTex"), 0);
-    rasterizer_ = TextRasterizer::create(error);
+    rasterizer_ = fonts ? std::move(fonts) : TextRasterizer::create(error);
     if (!rasterizer_) return false;
     textCache_ = std::make_unique<TextCache>(*rasterizer_);
 

@@ -39,7 +39,9 @@ class TextMesh;
 class Renderer {
 public:
     // Needs a current GL context. Nullptr with `error` when a shader does not build or no font exists.
-    static std::unique_ptr<Renderer> create(std::string* error);
+    // `fonts`, when given, is used instead of a rasteriser made here (it needs no GL: a caller can
+    // make it on another thread while the context is being created).
+    static std::unique_ptr<Renderer> create(std::string* error, std::unique_ptr<TextRasterizer> fonts = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -142,7 +144,7 @@ private:
     };
 
     Renderer() = default;
-    bool init(std::string* error);
+    bool init(std::string* error, std::unique_ptr<TextRasterizer> fonts);
     const GpuMesh* mesh(const std::string& name);
     GLuint spriteTexture(const std::string& name);
     // Makes `name`'s texture from its painted pixels (consumed); 0, logged, when it has none.

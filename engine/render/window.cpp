@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <map>
 
 namespace eng {
@@ -127,6 +128,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
         *error = "DISPLAY is not set";
         return nullptr;
     }
+    // Finding and opening the fonts (fontconfig, about 10 ms) needs no GL: it runs beside the window's
+    // and context's creation, and the renderer takes the result.
+    std::string fontError;
+    std::future<std::unique_ptr<TextRasterizer>> fonts =
+        std::async(std::launch::async, [&fontError] { return TextRasterizer::create(&fontError); });
     // Fingers are handled as fingers; SDL's mouse copy of each touch would press a button twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -172,7 +178,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     SDL_StopTextInput(); // on only while a text field has the keyboard
     w->chooseSwapInterval(options.fpsCap);
     w->refreshSize();
-    w->impl_->renderer = Renderer::create(error);
+    std::unique_ptr<TextRasterizer> rasterizer = fonts.get();
+    if (!rasterizer) {
+        *error = fontError;
+        return nullptr;
+    }
+    w->impl_->renderer = Renderer::create(error, std::move(rasterizer));
     if (!w->impl_->renderer) return nullptr;
     w->impl_->overlay = JoystickOverlay::create(error);
     if (!w->impl_->overlay) return nullptr;
