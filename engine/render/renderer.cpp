@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace eng {
@@ -293,14 +295,19 @@ void Renderer::paintInterfacePictures(int width, int height) {
                                              std::max<size_t>(1, std::thread::hardware_concurrency())});
     std::vector<std::vector<uint8_t>> pictures(names.size());
     std::vector<char> painted(names.size(), 0);
-    auto paint = [&](size_t first) {
-        for (size_t i = first; i < names.size(); i += workers)
+    std::atomic<size_t> next{0}; // the next picture nobody has taken
+    auto paint = [&] {
+        for (size_t i; (i = next++) < names.size();)
             painted[i] = spriteLibrary_.draw(names[i], kSpritePixels, pictures[i]) ? 1 : 0;
     };
     std::vector<std::thread> helpers;
     helpers.reserve(workers - 1);
-    for (size_t w = 1; w < workers; ++w) helpers.emplace_back(paint, w);
-    paint(0);
+    try {
+        for (size_t w = 1; w < workers; ++w) helpers.emplace_back(paint);
+    } catch (const std::system_error&) {
+        // No threads (the browser build): this one paints whatever the others did not take.
+    }
+    paint();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < names.size(); ++i) uploadPicture(names[i], painted[i] != 0, pictures[i]);
 }

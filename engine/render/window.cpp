@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <map>
 
 namespace eng {
@@ -131,8 +132,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     // Finding and opening the fonts (fontconfig, about 10 ms) needs no GL: it runs beside the window's
     // and context's creation, and the renderer takes the result.
     std::string fontError;
-    std::future<std::unique_ptr<TextRasterizer>> fonts =
-        std::async(std::launch::async, [&fontError] { return TextRasterizer::create(&fontError); });
+    auto makeFonts = [&fontError] { return TextRasterizer::create(&fontError); };
+    std::future<std::unique_ptr<TextRasterizer>> fonts;
+    try {
+        fonts = std::async(std::launch::async, makeFonts);
+    } catch (const std::system_error&) {
+        fonts = std::async(std::launch::deferred, makeFonts); // no threads (the browser build): made when taken
+    }
     // Fingers are handled as fingers; SDL's mouse copy of each touch would press a button twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
