@@ -45,7 +45,11 @@ constexpr unsigned kUiComplete = 2 * kUiModes; // key of the interface shader wi
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
 
+#ifdef __EMSCRIPTEN__
+constexpr size_t kPaintThreads = 1;   // a page has no threads: pictures are painted one by one
+#else
 constexpr size_t kPaintThreads = 4;   // pictures painted side by side at most
+#endif
 // Pictures the interface shader draws itself (sharp at any size), never painted for the interface.
 constexpr const char* kShaderPictures[] = {"roundedPanel", "roundedFrame", "fireButton"};
 bool drawnByShader(const std::string& sprite) {
@@ -288,7 +292,7 @@ void Renderer::paintInterfacePictures(int width, int height) {
         if (sprite.empty() || drawnByShader(sprite) || sprites_.count(sprite)) continue;
         if (std::find(names.begin(), names.end(), sprite) == names.end()) names.push_back(sprite);
     }
-    if (names.size() < 2) return; // one is painted where it is drawn
+    if (names.size() < 2 || kPaintThreads < 2) return; // one by one: each painted where it is drawn
     // Painting is plain arithmetic on the CPU, a millisecond or so a picture: a scene entered with a
     // dozen new ones paints them side by side. GL is only touched here, on this thread.
     const size_t workers = std::min<size_t>({names.size(), kPaintThreads,
@@ -305,7 +309,7 @@ void Renderer::paintInterfacePictures(int width, int height) {
     try {
         for (size_t w = 1; w < workers; ++w) helpers.emplace_back(paint);
     } catch (const std::system_error&) {
-        // No threads (the browser build): this one paints whatever the others did not take.
+        // Threads refused: this one paints whatever the others did not take.
     }
     paint();
     for (std::thread& t : helpers) t.join();

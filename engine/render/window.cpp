@@ -134,11 +134,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     std::string fontError;
     auto makeFonts = [&fontError] { return TextRasterizer::create(&fontError); };
     std::future<std::unique_ptr<TextRasterizer>> fonts;
+#ifdef __EMSCRIPTEN__
+    fonts = std::async(std::launch::deferred, makeFonts); // a page has no threads: made when taken
+#else
     try {
         fonts = std::async(std::launch::async, makeFonts);
     } catch (const std::system_error&) {
-        fonts = std::async(std::launch::deferred, makeFonts); // no threads (the browser build): made when taken
+        fonts = std::async(std::launch::deferred, makeFonts); // threads refused: made when taken
     }
+#endif
     // Fingers are handled as fingers; SDL's mouse copy of each touch would press a button twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
