@@ -3,6 +3,7 @@
 #include "app/bench_frames.h"
 #include "app/console.h"
 #include "app/content_check.h"
+#include "app/hitch_report.h"
 #include "app/session.h"
 #include "app/simulate.h"
 #include "app/window_loop.h"
@@ -124,6 +125,11 @@ int runBroadside(int argc, char** argv) {
                    "Render N frames of the starting scene and of a plain reference scene, print the median and "
                    "90th-percentile frame times (ms) as one JSON line, exit")
         ->check(CLI::Range(int64_t{1}, int64_t{1'000'000}));
+    std::string hitchScene; // --hitch-report: the scenes entered in turn and timed
+    cli.add_option("--hitch-report", hitchScene,
+                   "Play the starting scene for 2 s, then enter each of these scenes in turn (SCENE[,SCENE...]) and "
+                   "print the time of each of the next --frames N frames (default 120) in it, their median and "
+                   "longest (ms), one JSON line per scene, exit");
     bool startupStamp = false; // one frame in the window, then print when it was on screen
     cli.add_flag("--startup-stamp", startupStamp,
                  "Show the first frame, wait for the GPU, print the steady clock then (ns) as one JSON line, "
@@ -153,12 +159,13 @@ int runBroadside(int argc, char** argv) {
         std::fprintf(stderr, "broadside: --windowed, --fullscreen and --fps-cap need a window; leave out --headless\n");
         return 2;
     }
-    if ((!screenshot.empty() || benchFrames > 0 || startupStamp) && o.headless) {
-        std::fprintf(stderr, "broadside: --screenshot, --bench-frames and --startup-stamp need a window; leave out --headless\n");
+    if ((!screenshot.empty() || benchFrames > 0 || startupStamp || !hitchScene.empty()) && o.headless) {
+        std::fprintf(stderr, "broadside: --screenshot, --bench-frames, --hitch-report and --startup-stamp need a window; "
+                             "leave out --headless\n");
         return 2;
     }
     // A screenshot needs no screen: without a display it renders offscreen.
-    if ((!screenshot.empty() || benchFrames > 0) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+    if ((!screenshot.empty() || benchFrames > 0 || !hitchScene.empty()) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (o.headless && !o.console && o.frames < 0 && o.simulate < 0) {
         std::fprintf(stderr, "broadside: --headless needs --console, --frames N or --simulate N\n");
@@ -186,7 +193,7 @@ int runBroadside(int argc, char** argv) {
         request.windowed = windowed;
         request.fullscreen = fullscreen;
         request.fpsCap = fpsCap;
-        request.oneShot = !screenshot.empty() || benchFrames > 0 || startupStamp;
+        request.oneShot = !screenshot.empty() || benchFrames > 0 || startupStamp || !hitchScene.empty();
         plan = planWindow(request);
         window = openWindow(plan.options);
         if (!window) return 2;
@@ -199,7 +206,7 @@ int runBroadside(int argc, char** argv) {
         return 1;
     }
     if (!plan.stateNote.empty()) session->log().line(plan.stateNote);
-    const bool watched = !o.headless && screenshot.empty() && benchFrames == 0 && !startupStamp;
+    const bool watched = !o.headless && screenshot.empty() && benchFrames == 0 && !startupStamp && hitchScene.empty();
     // Every scene of the course is checked now, so a missing or broken file stops the start with its
     // name rather than leaving a blank screen later.
     if (!checkCourseContent(session->world().templates(), o.scene, &error)) return cannotStart(error, watched);
@@ -208,6 +215,7 @@ int runBroadside(int argc, char** argv) {
     if (o.simulate > 0) return simulate(*session, o.simulate, std::cout);
     if (o.headless) return runHeadlessFrames(*session, o.frames);
     if (benchFrames > 0) return runBenchFrames(*session, *window, benchFrames, std::cout);
+    if (!hitchScene.empty()) return runHitchReport(*session, *window, hitchScene, o.frames > 0 ? o.frames : 120, std::cout);
     if (!screenshot.empty()) {
         // Sets the screen up (opens a window, levels up) the way a driver would, through the console.
         Console console(session->world());
@@ -230,15 +238,17 @@ int runBroadside(int argc, char** argv) {
     loop.statePath = plan.statePath;
     loop.saved = plan.saved;
     if (startupStamp) {
-        // The real frame loop, stopped after its first frame, which is then waited for.
+        // The real frame loop, stopped after its first frame, which is waited for and stamped before
+        // the loop closes the sound device and the window (closing is not part of starting).
         loop.maxFrames = 1;
-        const int code = runWindow(*session, *window, loop);
-        window->renderer().finish();
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-        std::cout << "{\"first_frame_steady_ns\":" << ns << "}" << std::endl;
-        return code;
+        loop.firstFrameShown = [&window] {
+            window->renderer().finish();
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+            std::cout << "{\"first_frame_steady_ns\":" << ns << "}" << std::endl;
+        };
+        return runWindow(*session, *window, loop);
     }
     return runWindow(*session, *window, loop);
 }

@@ -6,6 +6,7 @@
 #include "engine/render/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ struct WindowLoopOptions {
     std::string statePath;             // window.json to write at the end; "" remembers nothing
     std::optional<WindowState> saved;  // what it holds now (not rewritten when the window ends the same)
     int64_t maxFrames = -1;            // stop after this many frames drawn (tests); -1 runs until closed
+    // Called once the first frame has been drawn and handed to the display, before anything else runs
+    // or is torn down (--startup-stamp times the start up to here).
+    std::function<void()> firstFrameShown;
 };
 
 // Runs until the window closes (or maxFrames). Returns the process exit code.

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawn_pose.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mip_chain.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/scene_visuals.h"
 #include "engine/render/shaders.h"
@@ -18,6 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
+#include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace eng {
 
@@ -25,6 +30,7 @@ namespace {
 
 constexpr Color kFocusRing{1.f, 0.85f, 0.25f, 1.f}; // gold, apart from every panel colour
 constexpr int kSpritePixels = 128;     // pictures are drawn at this size and filtered
+static_assert((kSpritePixels & (kSpritePixels - 1)) == 0, "pictures are halved down to 1 x 1");
 constexpr int kWorldTextPixels = TextMesh::kRasterPixels; // text meshes are rasterised at this em size
 constexpr size_t kMaxIslands = 16;     // surf is drawn round this many islands in view at most
 constexpr size_t kMaxWakes = 16;       // and wakes behind this many hulls in view
@@ -46,6 +52,18 @@ constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
+
+#ifdef __EMSCRIPTEN__
+constexpr size_t kPaintThreads = 1;   // a page has no threads: pictures are painted one by one
+#else
+constexpr size_t kPaintThreads = 4;   // pictures painted side by side at most
+#endif
+// Pictures the interface shader draws itself (sharp at any size), never painted for the interface.
+constexpr const char* kShaderPictures[] = {"roundedPanel", "roundedFrame", "fireButton"};
+bool drawnByShader(const std::string& sprite) {
+    return std::any_of(std::begin(kShaderPictures), std::end(kShaderPictures),
+                       [&](const char* n) { return sprite == n; });
+}
 
 std::string seaDefines(unsigned key) {
     std::string d;
@@ -89,13 +107,13 @@ float fillCode(const std::string& method) {
 
 } // namespace
 
-std::unique_ptr<Renderer> Renderer::create(std::string* error) {
+std::unique_ptr<Renderer> Renderer::create(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     auto r = std::unique_ptr<Renderer>(new Renderer());
-    if (!r->init(error)) return nullptr;
+    if (!r->init(error, std::move(fonts))) return nullptr;
     return r;
 }
 
-bool Renderer::init(std::string* error) {
+bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     desktop_ = epoxy_is_desktop_gl();
     struct ProgramSource {
         std::unique_ptr<GlProgram>* out;
@@ -125,7 +143,7 @@ bool Renderer::init(std::string* error) {
     // Samplers read texture unit 0, which is also every program's default.
     quadProgram_->use();
     glUniform1i(quadProgram_->uniform("uTex"), 0);
-    rasterizer_ = TextRasterizer::create(error);
+    rasterizer_ = fonts ? std::move(fonts) : TextRasterizer::create(error);
     if (!rasterizer_) return false;
     textCache_ = std::make_unique<TextCache>(*rasterizer_);
 
@@ -256,21 +274,69 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
 GLuint Renderer::spriteTexture(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::vector<uint8_t> rgba;
+    const bool painted = spriteLibrary_.draw(name, kSpritePixels, rgba);
+    return uploadPicture(name, painted, rgba);
+}
+
+GLuint Renderer::uploadPicture(const std::string& name, bool painted, std::vector<uint8_t>& rgba) {
     GLuint tex = 0;
-    if (spriteLibrary_.draw(name, kSpritePixels, rgba)) {
+    constexpr size_t kPictureBytes = static_cast<size_t>(kSpritePixels) * kSpritePixels * 4;
+    if (painted && rgba.size() == kPictureBytes) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpritePixels, kSpritePixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Every level down to 1 x 1, halved on the CPU (see mip_chain.h).
+        std::vector<uint8_t> smaller;
+        for (int level = 0, size = kSpritePixels;; ++level, size /= 2) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            if (size == 1) break;
+            halvePicture(rgba, size, smaller);
+            rgba.swap(smaller);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else {
-        if (log_) log_->line(fmt::format("renderer: there is no picture called '{}'; it is drawn as a plain rectangle", name));
+    } else if (log_) {
+        log_->line(painted ? fmt::format("renderer: the picture '{}' was painted at the wrong size; it is drawn as a "
+                                         "plain rectangle", name)
+                           : fmt::format("renderer: there is no picture called '{}'; it is drawn as a plain rectangle",
+                                         name));
     }
     sprites_.emplace(name, tex);
     return tex;
+}
+
+void Renderer::paintInterfacePictures(int width, int height) {
+    // The pictures this frame shows for the first time, each once, in the order they are drawn.
+    std::vector<std::string> names;
+    for (const UiElement& e : layout_.elements()) {
+        if (!e.image || !mayShow(e, width, height)) continue;
+        const std::string& sprite = e.image->sprite.name;
+        if (sprite.empty() || drawnByShader(sprite) || sprites_.count(sprite)) continue;
+        if (std::find(names.begin(), names.end(), sprite) == names.end()) names.push_back(sprite);
+    }
+    if (names.size() < 2 || kPaintThreads < 2) return; // one by one: each painted where it is drawn
+    // Painting is plain arithmetic on the CPU, a millisecond or so a picture: a scene entered with a
+    // dozen new ones paints them side by side. GL is only touched here, on this thread.
+    const size_t workers = std::min<size_t>({names.size(), kPaintThreads,
+                                             std::max<size_t>(1, std::thread::hardware_concurrency())});
+    std::vector<std::vector<uint8_t>> pictures(names.size());
+    std::vector<char> painted(names.size(), 0);
+    std::atomic<size_t> next{0}; // the next picture nobody has taken
+    auto paint = [&] {
+        for (size_t i; (i = next++) < names.size();)
+            painted[i] = spriteLibrary_.draw(names[i], kSpritePixels, pictures[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(workers - 1);
+    try {
+        for (size_t w = 1; w < workers; ++w) helpers.emplace_back(paint);
+    } catch (const std::system_error&) {
+        // Threads refused: this one paints whatever the others did not take.
+    }
+    paint();
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < names.size(); ++i) uploadPicture(names[i], painted[i] != 0, pictures[i]);
 }
 
 void Renderer::computeView(World& world, int width, int height) {
@@ -413,6 +479,12 @@ void Renderer::trackWakes(World& world) {
     const float dt = lastTime_ < 0.0 ? 0.f : static_cast<float>(now - lastTime_);
     lastTime_ = now;
     const uint64_t frame = world.time().frameCount;
+    if (world.scenesLoaded() != scenesSeen_) {
+        // The last scene's texts are set aside by what they show: the new scene's labels that show
+        // the same take them back instead of being rasterised again.
+        scenesSeen_ = world.scenesLoaded();
+        textCache_->sweep(frame, 0);
+    }
     wakePos_.clear();
     wakeDir_.clear();
     for (const Wake& w : hulls_) {
@@ -949,6 +1021,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     glBindVertexArray(quadVao_);
     uiCurrent_ = nullptr;
     uiScreen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
+    paintInterfacePictures(width, height);
     float grey = 0.f; // how far the element being drawn is washed out to grey
     auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
         drawUiQuad(UiQuad{mn, size, Color(color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f)), mode, unit, pad,

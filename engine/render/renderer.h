@@ -40,7 +40,9 @@ class TextMesh;
 class Renderer {
 public:
     // Needs a current GL context. Nullptr with `error` when a shader does not build or no font exists.
-    static std::unique_ptr<Renderer> create(std::string* error);
+    // `fonts`, when given, is used instead of a rasteriser made here (it needs no GL: a caller can
+    // make it on another thread while the context is being created).
+    static std::unique_ptr<Renderer> create(std::string* error, std::unique_ptr<TextRasterizer> fonts = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -147,9 +149,13 @@ private:
     };
 
     Renderer() = default;
-    bool init(std::string* error);
+    bool init(std::string* error, std::unique_ptr<TextRasterizer> fonts);
     const GpuMesh* mesh(const std::string& name);
     GLuint spriteTexture(const std::string& name);
+    // Makes `name`'s texture from its painted pixels (consumed); 0, logged, when it has none.
+    GLuint uploadPicture(const std::string& name, bool painted, std::vector<uint8_t>& rgba);
+    // Paints the interface's pictures that first show in this frame on a few threads at once.
+    void paintInterfacePictures(int width, int height);
     void computeView(World& world, int width, int height);
     void computeEnvironment();
     void gather(World& world);
@@ -270,6 +276,7 @@ private:
     std::string caretText_;                    // its text when last seen: a change restarts the blink
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
+    uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn

@@ -2,6 +2,8 @@
 // Pictures by name for sprites and images: each is painted on first use by the function registered for
 // its name, or for the longest registered prefix of it. The engine paints none itself; the game
 // registers its art at start. Pictures are square RGBA, premultiplied alpha, rows bottom to top.
+// Painters are called from several threads at once (the renderer paints the pictures a frame first
+// shows side by side), so they must not change shared state.
 #include <cstdint>
 #include <functional>
 #include <string>

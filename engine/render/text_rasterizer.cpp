@@ -174,16 +174,43 @@ std::unique_ptr<TextRasterizer> TextRasterizer::create(std::string* error) {
 }
 
 TextRasterizer::~TextRasterizer() {
+    for (SizedFont& s : sized_) TTF_CloseFont(s.font);
     for (TTF_Font* f : {regular_, bold_, arabic_})
         if (f) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
 }
 
 TTF_Font* TextRasterizer::font(bool bold, bool arabic, int pixelSize) {
-    TTF_Font* f = arabic && arabic_ ? arabic_ : bold && bold_ ? bold_ : regular_;
-    TTF_SetFontSize(f, std::clamp(pixelSize, 4, 512));
+    const int face = arabic && arabic_ ? 2 : bold && bold_ ? 1 : 0;
+    const int size = std::clamp(pixelSize, 4, 512);
     // Without a bold face the regular one is emboldened; the Arabic face never is.
-    TTF_SetFontStyle(f, bold && !bold_ && f == regular_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    const int style = bold && !bold_ && face == 0 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    ++fontUses_;
+    for (SizedFont& s : sized_)
+        if (s.face == face && s.size == size && s.style == style) {
+            s.lastUse = fontUses_;
+            return s.font;
+        }
+    // SDL_ttf drops every glyph it has rendered when a font's size or style is set: each size and
+    // style gets a font of its own, opened at that size, so its glyphs stay rendered from one text
+    // to the next. The least lately used goes beyond kSizedFonts.
+    const std::string& path = face == 2 ? arabicPath_ : face == 1 ? boldPath_ : regularPath_;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (!f) {
+        // Out of memory or file handles: the font opened at start serves, resized.
+        TTF_Font* base = face == 2 ? arabic_ : face == 1 ? bold_ : regular_;
+        TTF_SetFontSize(base, size);
+        TTF_SetFontStyle(base, style);
+        return base;
+    }
+    TTF_SetFontStyle(f, style);
+    if (sized_.size() >= kSizedFonts) {
+        auto oldest = std::min_element(sized_.begin(), sized_.end(),
+                                       [](const SizedFont& a, const SizedFont& b) { return a.lastUse < b.lastUse; });
+        TTF_CloseFont(oldest->font);
+        sized_.erase(oldest);
+    }
+    sized_.push_back(SizedFont{f, face, size, style, fontUses_});
     return f;
 }
 

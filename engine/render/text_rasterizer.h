@@ -68,6 +68,16 @@ private:
     TTF_Font* regular_ = nullptr; // open fonts, resized per request
     TTF_Font* bold_ = nullptr;
     TTF_Font* arabic_ = nullptr;
+    struct SizedFont {
+        TTF_Font* font = nullptr; // opened at `size`, styled `style`
+        int face = 0;             // 0 regular, 1 bold, 2 Arabic
+        int size = 0;             // pixels
+        int style = 0;            // TTF_STYLE_*
+        uint64_t lastUse = 0;     // fontUses_ when last asked for
+    };
+    static constexpr size_t kSizedFonts = 24; // open at once at most
+    std::vector<SizedFont> sized_;            // by face, size and style
+    uint64_t fontUses_ = 0;                   // counts font() calls
     bool ttfStarted_ = false;  // TTF_Init succeeded (TTF_Quit owed)
     std::vector<Run> runs_;            // scratch for one line
     std::vector<TextImage> lineImages_; // scratch for one text

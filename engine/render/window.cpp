@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <map>
 
 namespace eng {
@@ -127,6 +129,20 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
         *error = "DISPLAY is not set";
         return nullptr;
     }
+    // Finding and opening the fonts (fontconfig, about 10 ms) needs no GL: it runs beside the window's
+    // and context's creation, and the renderer takes the result.
+    std::string fontError;
+    auto makeFonts = [&fontError] { return TextRasterizer::create(&fontError); };
+    std::future<std::unique_ptr<TextRasterizer>> fonts;
+#ifdef __EMSCRIPTEN__
+    fonts = std::async(std::launch::deferred, makeFonts); // a page has no threads: made when taken
+#else
+    try {
+        fonts = std::async(std::launch::async, makeFonts);
+    } catch (const std::system_error&) {
+        fonts = std::async(std::launch::deferred, makeFonts); // threads refused: made when taken
+    }
+#endif
     // Fingers are handled as fingers; SDL's mouse copy of each touch would press a button twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -172,7 +188,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     SDL_StopTextInput(); // on only while a text field has the keyboard
     w->chooseSwapInterval(options.fpsCap);
     w->refreshSize();
-    w->impl_->renderer = Renderer::create(error);
+    std::unique_ptr<TextRasterizer> rasterizer = fonts.get();
+    if (!rasterizer) {
+        *error = fontError;
+        return nullptr;
+    }
+    w->impl_->renderer = Renderer::create(error, std::move(rasterizer));
     if (!w->impl_->renderer) return nullptr;
     w->impl_->overlay = JoystickOverlay::create(error);
     if (!w->impl_->overlay) return nullptr;

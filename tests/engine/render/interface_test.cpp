@@ -8,7 +8,11 @@
 #include "tests/support/case_name.h"
 
 #include <SDL.h>
+#include <atomic>
+#include <memory>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -287,6 +291,72 @@ TEST_F(HudWindow, TextIsRasterisedOnlyWhenItChanges) {
     bst::at<eng::Label>(world().find("Title"))->text = "SUNK!";
     frame();
     EXPECT_EQ(window->renderer().textCache().rasterizations(), first + 1);
+}
+
+// Pictures first shown together are painted side by side: each once, and the frame is the same to the
+// byte as when they come one at a time (each painted where it is drawn).
+TEST_F(HudWindow, PicturesFirstShownTogetherArePaintedOnceEachAndDrawTheSame) {
+    const char* objects[] = {"Hidden", "Bar", "Dial"};
+    const char* pictures[] = {"coin", "sound", "arrowUp"};
+    auto paints = std::make_shared<std::atomic<int>>(0);
+    for (const char* name : pictures)
+        window->renderer().spriteLibrary().add(name, [paints](std::string_view n, int size, std::vector<uint8_t>& rgba) {
+            ++*paints;
+            return game::art::drawSprite(n, size, rgba);
+        });
+    frame();
+    for (size_t i = 0; i < 3; ++i) bst::at<eng::Image>(world().find(objects[i]))->sprite.name = pictures[i];
+    frame();
+    EXPECT_EQ(paints->load(), 3);
+    const std::vector<uint8_t> together = rgba;
+
+    std::string error;
+    ASSERT_TRUE(window->rebuildRenderer(&error)) << error; // every picture forgotten
+    for (size_t i = 0; i < 3; ++i) bst::at<eng::Image>(world().find(objects[i]))->sprite.name.clear();
+    for (size_t i = 0; i < 3; ++i) {
+        bst::at<eng::Image>(world().find(objects[i]))->sprite.name = pictures[i];
+        frame();
+    }
+    EXPECT_EQ(paints->load(), 6);
+    EXPECT_TRUE(rgba == together) << "painted together or one by one, the same pixels";
+}
+
+// Loaded again, a scene's labels are new owners showing the texts the old ones showed: they take the
+// set-aside textures instead of rasterising, and the frame is the same to the byte.
+TEST_F(HudWindow, TextsOfASceneLoadedAgainAreNotRasterisedAgain) {
+    frame();
+    frame();
+    const std::vector<uint8_t> before = rgba;
+    const uint64_t made = window->renderer().textCache().rasterizations();
+    std::string error;
+    ASSERT_TRUE(world().loadSceneNow("hud", &error)) << error;
+    frame();
+    frame();
+    EXPECT_EQ(window->renderer().textCache().rasterizations(), made);
+    EXPECT_TRUE(rgba == before) << "the same texts, the same pixels";
+}
+
+// Textures set aside: a text that changes back, or a new owner showing an old text, takes one; how
+// many are kept is bounded.
+TEST_F(HudWindow, SetAsideTextsAreTakenBackByWhatTheyShowAndBounded) {
+    eng::TextCache& cache = window->renderer().textCache();
+    const uint64_t start = cache.rasterizations();
+    const eng::TextTexture* first = cache.get(9001, "ALPHA", 24, false, eng::TextAlign::Center, 1);
+    ASSERT_TRUE(first);
+    const int width = first->width, height = first->height;
+    cache.get(9001, "BETA", 24, false, eng::TextAlign::Center, 2);
+    EXPECT_EQ(cache.rasterizations(), start + 2);
+    const eng::TextTexture* again = cache.get(9002, "ALPHA", 24, false, eng::TextAlign::Center, 3);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(cache.rasterizations(), start + 2) << "ALPHA was set aside when 9001 changed";
+    EXPECT_EQ(again->width, width);
+    EXPECT_EQ(again->height, height);
+    cache.get(9003, "ALPHA", 30, false, eng::TextAlign::Center, 4);
+    cache.get(9004, "ALPHA", 24, true, eng::TextAlign::Center, 4);
+    EXPECT_EQ(cache.rasterizations(), start + 4) << "another size or weight is another texture";
+    for (int i = 0; i < static_cast<int>(eng::TextCache::kSpareTextures) + 40; ++i)
+        cache.get(9005, "N" + std::to_string(i), 12, false, eng::TextAlign::Left, 5);
+    EXPECT_LE(cache.spareCount(), eng::TextCache::kSpareTextures);
 }
 
 // A panel parked off screen costs nothing: neither drawn nor its text made. One whose box is off the

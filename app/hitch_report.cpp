@@ -1,0 +1,94 @@
+#include "app/hitch_report.h"
+
+#include "app/bench_frames.h"
+#include "app/session.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+namespace app {
+
+namespace {
+
+constexpr float kStep = 1.f / 60.f; // seconds of game time per frame
+
+// One frame as the player gets it, the GPU done with it; milliseconds.
+double timedFrame(Session& s, eng::Window& window) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    window.pump(s.world());
+    s.world().frame(kStep);
+    window.render(s.world());
+    window.renderer().finish();
+    const auto end = Clock::now();
+    window.swap();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Two decimals: the machine varies far more than that between runs.
+double rounded(double ms) { return std::round(ms * 100.0) / 100.0; }
+
+nlohmann::ordered_json hitchLine(const std::string& from, const std::string& to, const std::vector<double>& ms) {
+    const HitchFigures h = summariseHitches(ms);
+    nlohmann::ordered_json line;
+    line["from"] = from;
+    line["to"] = to;
+    line["frames"] = ms.size();
+    line["median_ms"] = rounded(h.medianMs);
+    line["max_ms"] = rounded(h.maxMs);
+    line["max_frame"] = h.maxFrame;
+    line["max_over_median"] = rounded(h.maxOverMedian);
+    nlohmann::ordered_json each = nlohmann::ordered_json::array();
+    for (const double m : ms) each.push_back(rounded(m));
+    line["frame_ms"] = std::move(each);
+    return line;
+}
+
+} // namespace
+
+HitchFigures summariseHitches(const std::vector<double>& frameMs) {
+    HitchFigures h;
+    if (frameMs.empty()) return h;
+    h.medianMs = summariseFrames(frameMs).medianMs;
+    const auto longest = std::max_element(frameMs.begin(), frameMs.end());
+    h.maxMs = *longest;
+    h.maxFrame = static_cast<size_t>(longest - frameMs.begin());
+    h.maxOverMedian = h.medianMs > 0.0 ? h.maxMs / h.medianMs : 0.0;
+    return h;
+}
+
+int runHitchReport(Session& s, eng::Window& window, const std::string& course, int64_t frames, std::ostream& out) {
+    std::vector<std::string> targets;
+    for (size_t from = 0;;) {
+        const size_t comma = course.find(',', from);
+        targets.push_back(course.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    for (const std::string& t : targets)
+        if (!s.world().templates().sceneExists(t)) {
+            std::fprintf(stderr, "broadside: --hitch-report: there is no scene '%s'\n", t.c_str());
+            return 1;
+        }
+    for (int64_t i = 0; i < kHitchSettleFrames; ++i) timedFrame(s, window);
+    for (const std::string& target : targets) {
+        const std::string from = s.world().sceneName();
+        // Asked for before the frame, as a button pressed in the last one would; it loads at that
+        // frame's end, and that frame draws the new scene.
+        s.world().loadScene(target);
+        std::vector<double> ms;
+        ms.reserve(static_cast<size_t>(frames));
+        for (int64_t i = 0; i < frames; ++i) ms.push_back(timedFrame(s, window));
+        out << hitchLine(from, s.world().sceneName(), ms) << std::endl;
+    }
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// `broadside --scene FROM --hitch-report TO[,TO2...]`: the frames of entering a scene. Plays FROM for a while
+// (its own first frames' work done), then asks for TO the way the game's buttons do and times each of
+// the next frames (fixed steps of 1/60 s; input, simulation, the scene change inside its frame, drawing
+// and the GPU done with it). The longest of them against their median shows what entering costs: work
+// done all at once on the way in (programs compiled on first use, pictures and text made, meshes
+// built, the scene read) stands out above the frames that follow. Prints one JSON line:
+// {"from":"Menu","to":"1","frames":N,"median_ms":..,"max_ms":..,"max_frame":i,"max_over_median":..,
+//  "frame_ms":[..]} where max_frame counts from 0, the frame in which the change happens. A course of
+// scenes ("1,Reward,Menu") enters each in turn after the frames timed in the one before, a line each,
+// so that a scene can be entered as the game enters it (the hangar after a battle, not fresh).
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Window;
+}
+
+namespace app {
+
+class Session;
+
+// Frames the starting scene plays before the change: two seconds of game time.
+inline constexpr int64_t kHitchSettleFrames = 120;
+
+struct HitchFigures {
+    double medianMs = 0.0;  // nearest-rank median of the frames timed
+    double maxMs = 0.0;     // the longest of them
+    size_t maxFrame = 0;    // which one, from 0
+    double maxOverMedian = 0.0; // maxMs / medianMs (0 without frames)
+};
+HitchFigures summariseHitches(const std::vector<double>& frameMs);
+
+// 0 on success; 1 with a message on standard error, before anything is played, when a scene of
+// `course` (names separated by commas) does not exist.
+int runHitchReport(Session& s, eng::Window& window, const std::string& course, int64_t frames, std::ostream& out);
+
+} // namespace app
