@@ -9,8 +9,10 @@
 #include "game/battle/game_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace game {
 
@@ -32,6 +34,12 @@ float shortestTurn(float a, float b) {
     d -= 360.f * std::floor(d / 360.f);
     if (d > 180.f) d -= 360.f;
     return d;
+}
+
+// The rest turn bit for bit, +0 in every imaginary part: the turn a swing from local yaw 0 writes.
+bool exactlyAtRest(glm::quat q) {
+    return std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.f) && std::bit_cast<uint32_t>(q.x) == 0u &&
+           std::bit_cast<uint32_t>(q.y) == 0u && std::bit_cast<uint32_t>(q.z) == 0u;
 }
 
 // A broadside cannon's object name, "1" to "10"; false when the name is not a whole decimal number.
@@ -101,10 +109,16 @@ void OnCannon::aim() {
     shotWide = true;
     eng::Transform& t = transform();
     if (eng::GameObject* target = targetPlayer.get()) {
-        // Turn at once, level, onto the bearing; there is no turning speed.
-        const float yaw = t.yaw();
+        // Turn at once, level, onto the bearing; there is no turning speed. The rack's world turn is
+        // worked out once for reading the cannon's heading and for writing the new one: the same
+        // steps as yaw() and setEulerAngles(), which would each walk up to the ship for it.
+        const eng::GameObject* rack = t.parent().get();
+        const glm::quat rackTurn = rack ? rack->transform().rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
+        const glm::quat turn = rack ? glm::normalize(rackTurn * t.localRotation()) : t.localRotation();
+        const float yaw = eng::Transform::yawOf(turn);
         const float toTarget = bearing(t.position(), target->transform().position());
-        t.setEulerAngles({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
+        const glm::quat heading = eng::Transform::fromEuler({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
+        t.setLocalRotation(rack ? glm::inverse(rackTurn) * heading : heading);
         if (Cnippel) {
             const float y = t.localYaw(); // [0, 360), relative to the rack
             if (y > angleCannon && y < 360.f - angleCannon) {
@@ -125,6 +139,8 @@ void OnCannon::aim() {
         return;
     }
     // Swing back toward the rest facing, local yaw 0; still free to fire along the present facing.
+    // Once there, the swing would write back the very same turn: nothing to do.
+    if (exactlyAtRest(t.localRotation())) return;
     const float y = t.localYaw();
     const float k = std::clamp(2.f * world().time().frame, 0.f, 1.f);
     t.setLocalEulerAngles({0.f, y + k * shortestTurn(y, 0.f), 0.f});
