@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 #include <string_view>
 
 namespace game {
@@ -26,26 +25,49 @@ size_t codePoints(std::string_view s) {
 } // namespace
 
 std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap) {
-    std::vector<size_t> order(plates.size());
+    const size_t n = plates.size();
+    std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return plates[a].up < plates[b].up; });
     // Placed plates by column of the widest plate's width: a plate can only cover plates in its own
     // column and the next ones, so a fleet of a thousand compares each plate with a few neighbours.
     float widest = 1e-3f;
     for (const Plate& p : plates) widest = std::max(widest, p.width);
-    auto column = [&](float across) { return static_cast<int64_t>(std::floor(across / widest)); };
-    std::unordered_map<int64_t, std::vector<size_t>> placed;
-    std::vector<float> lift(plates.size(), 0.f);
+    std::vector<int64_t> columnOf(n);
+    for (size_t i = 0; i < n; ++i)
+        columnOf[i] = static_cast<int64_t>(std::floor(plates[i].across / widest));
+    // Each column's plates in the order they are placed, in flat arrays: the plates of column k placed
+    // so far are the first placedCount[k] of its run, oldest first.
+    std::vector<size_t> byColumn(order);
+    std::stable_sort(byColumn.begin(), byColumn.end(),
+                     [&](size_t a, size_t b) { return columnOf[a] < columnOf[b]; });
+    std::vector<int64_t> columns;    // distinct columns, ascending
+    std::vector<size_t> columnStart; // where each column's run starts in byColumn; one past the end last
+    for (size_t k = 0; k < n; ++k) {
+        if (k == 0 || columnOf[byColumn[k]] != columns.back()) {
+            columns.push_back(columnOf[byColumn[k]]);
+            columnStart.push_back(k);
+        }
+    }
+    columnStart.push_back(n);
+    std::vector<size_t> placedCount(columns.size(), 0);
+    const auto slotOf = [&](int64_t column) {
+        const auto it = std::lower_bound(columns.begin(), columns.end(), column);
+        return it != columns.end() && *it == column ? static_cast<size_t>(it - columns.begin()) : columns.size();
+    };
+
+    std::vector<float> lift(n, 0.f);
     for (const size_t i : order) {
         const Plate& p = plates[i];
-        const int64_t c = column(p.across);
+        const int64_t c = columnOf[i];
+        const size_t near[3] = {slotOf(c - 1), slotOf(c), slotOf(c + 1)};
         // Each pass lifts past the plates it covers; it settles once a pass moves nothing.
-        for (size_t pass = 0; pass <= plates.size(); ++pass) {
+        for (size_t pass = 0; pass <= n; ++pass) {
             bool moved = false;
-            for (int64_t k = c - 1; k <= c + 1; ++k) {
-                const auto it = placed.find(k);
-                if (it == placed.end()) continue;
-                for (const size_t j : it->second) {
+            for (const size_t slot : near) {
+                if (slot == columns.size()) continue;
+                for (size_t m = columnStart[slot]; m < columnStart[slot] + placedCount[slot]; ++m) {
+                    const size_t j = byColumn[m];
                     const Plate& q = plates[j];
                     const bool sideBySide = std::abs(p.across - q.across) >= 0.5f * (p.width + q.width);
                     const float bottom = p.up + lift[i], other = q.up + lift[j];
@@ -56,7 +78,7 @@ std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, 
             }
             if (!moved) break;
         }
-        placed[c].push_back(i);
+        ++placedCount[near[1]];
     }
     return lift;
 }
