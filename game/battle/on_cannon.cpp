@@ -12,6 +12,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace game {
@@ -40,6 +41,37 @@ float shortestTurn(float a, float b) {
 bool exactlyAtRest(glm::quat q) {
     return std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.f) && std::bit_cast<uint32_t>(q.x) == 0u &&
            std::bit_cast<uint32_t>(q.y) == 0u && std::bit_cast<uint32_t>(q.z) == 0u;
+}
+
+// Where a cannon stands and how its rack is turned, in the world: what position() and the rack's
+// rotation() return, from one walk up the ancestors instead of one each, with the same arithmetic in
+// the same order (the point bottom-up, the turn top-down), so every bit is the same.
+struct Mount {
+    glm::vec3 position{0.f};        // the cannon's world position
+    glm::quat rackTurn{1, 0, 0, 0}; // the rack's world rotation; identity for a cannon at top level
+    bool racked = false;            // the cannon has a parent
+};
+
+Mount mountOf(const eng::Transform& t) {
+    constexpr size_t kDepth = 16; // a cannon sits two levels down: rack, ship
+    const eng::GameObject* chain[kDepth]; // the rack, then its ancestors up to the top
+    size_t n = 0;
+    for (const eng::GameObject* a = t.parent().get(); a; a = a->transform().parent().get()) {
+        if (n == kDepth) return {t.position(), t.parent()->transform().rotation(), true};
+        chain[n++] = a;
+    }
+    Mount m;
+    m.position = t.localPosition();
+    m.racked = n > 0;
+    for (size_t i = 0; i < n; ++i) {
+        const eng::Transform& a = chain[i]->transform();
+        m.position = a.localPosition() + a.localRotation() * (a.localScale() * m.position);
+    }
+    if (n == 0) return m;
+    m.rackTurn = chain[n - 1]->transform().localRotation();
+    for (size_t i = n - 1; i-- > 0;)
+        m.rackTurn = glm::normalize(m.rackTurn * chain[i]->transform().localRotation());
+    return m;
 }
 
 // A broadside cannon's object name, "1" to "10"; false when the name is not a whole decimal number.
@@ -111,14 +143,14 @@ void OnCannon::aim() {
     if (eng::GameObject* target = targetPlayer.get()) {
         // Turn at once, level, onto the bearing; there is no turning speed. The rack's world turn is
         // worked out once for reading the cannon's heading and for writing the new one: the same
-        // steps as yaw() and setEulerAngles(), which would each walk up to the ship for it.
-        const eng::GameObject* rack = t.parent().get();
-        const glm::quat rackTurn = rack ? rack->transform().rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
-        const glm::quat turn = rack ? glm::normalize(rackTurn * t.localRotation()) : t.localRotation();
+        // steps as yaw() and setEulerAngles(), which would each walk up to the ship for it (and
+        // position() a third time).
+        const Mount mount = mountOf(t);
+        const glm::quat turn = mount.racked ? glm::normalize(mount.rackTurn * t.localRotation()) : t.localRotation();
         const float yaw = eng::Transform::yawOf(turn);
-        const float toTarget = bearing(t.position(), target->transform().position());
+        const float toTarget = bearing(mount.position, target->transform().position());
         const glm::quat heading = eng::Transform::fromEuler({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
-        t.setLocalRotation(rack ? glm::inverse(rackTurn) * heading : heading);
+        t.setLocalRotation(mount.racked ? glm::inverse(mount.rackTurn) * heading : heading);
         if (Cnippel) {
             const float y = t.localYaw(); // [0, 360), relative to the rack
             if (y > angleCannon && y < 360.f - angleCannon) {
