@@ -66,7 +66,11 @@ emcc_version=$(emcc --version 2>/dev/null | head -1)
 if [ -z "$versions" ]; then
   # Offline: any prefix built before is still good for this machine.
   latest=$(ls -1dt "$cache"/prefix-*/.complete 2>/dev/null | head -1 || true)
-  [ -n "$latest" ] || { say "cannot reach the Debian mirror's source index (see $cache/apt/update.log)"; exit 1; }
+  if [ -z "$latest" ]; then
+    say "cannot reach the Debian mirror's source index; $cache/apt/update.log ends:"
+    tail -n 15 "$cache/apt/update.log" 2>/dev/null | sed 's/^/  /' >&2 || true
+    exit 1
+  fi
   say "mirror unreachable; using the prefix built before"
   dirname "$latest"
   exit 0
@@ -92,7 +96,13 @@ unset PKG_CONFIG_PATH
 step() {  # step NAME FUNCTION: runs it, records its time, names the log on failure
   local name=$1 t0=$SECONDS
   if "$2"; then echo "$name $((SECONDS - t0)) s" >> "$logs/times.txt"
-  else say "$name failed after $((SECONDS - t0)) s; see $logs/$name.*.log"; return 1; fi
+  else
+    say "$name failed after $((SECONDS - t0)) s; the end of $logs/$name.*.log:"
+    # A run on a machine nobody logs into (CI) keeps only what was printed: print the failure itself.
+    local log
+    for log in "$logs/$name".*.log; do [ -f "$log" ] && tail -n 25 "$log" | sed "s|^|  $(basename "$log"): |" >&2; done
+    return 1
+  fi
 }
 
 fetch() {

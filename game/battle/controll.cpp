@@ -105,7 +105,8 @@ bool Controll::afloat(const eng::ObjectRef& ship) {
     eng::GameObject* g = ship.get();
     if (!g) return false;
     const Controll* c = g->getComponent<Controll>();
-    return c && !c->sunk;
+    // A hidden ship (the tutorial's enemy before its step) is not in play: nobody aims or fires at it.
+    return c && !c->sunk && g->activeInHierarchy();
 }
 
 void Controll::spawnEffect(size_t index, glm::vec3 position, bool sound) const {

@@ -82,7 +82,7 @@ private:
     bool firedByPlayer(const std::string& shooter) const; // `shooter` is the player's ship's name
     InfoBar* bar() const;                        // the ship bar, when present
     game::Cannons* rack() const;                 // the cannon rack, when present
-    static bool afloat(const eng::ObjectRef& ship); // a live ship whose Death has not run
+    static bool afloat(const eng::ObjectRef& ship); // a live ship in play (shown) whose Death has not run
 
     std::vector<eng::ObjectRef> allPlayers;     // the ships of the match, as listed after spawning
     eng::ObjectRef MovementArrow;               // the steering arrow

@@ -160,48 +160,6 @@ TEST(ProfileLock, APurchaseWhileAnotherProgramWritesNeverOverspends) {
 // Another program holds the profile's write lock for a while: the game's writes do not wait for it
 // (a frame's budget at most), they are kept in memory, seen by the game at once, named on screen, and
 // written once the lock is gone.
-TEST(SaveTrouble, WritesDuringAnotherProgramsLockAreKeptAndSavedAfterwards) {
-    TempDir dir;
-    const fs::path profile = dir.path() / "profile.db";
-    ConsoleChild game({"--profile", profile.string(), "--seed", "5"});
-    startInHangar(game);
-    ASSERT_TRUE(ask(game, "kv set Gold 100").value("ok", false));
-
-    int release[2] = {-1, -1};
-    int locked[2] = {-1, -1};
-    ASSERT_EQ(::pipe(release), 0);
-    ASSERT_EQ(::pipe(locked), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(profile.c_str(), &db) != SQLITE_OK) ::_exit(2);
-        sqlite3_busy_timeout(db, 5000);
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
-        char c = 'l';
-        if (::write(locked[1], &c, 1) != 1) ::_exit(4);
-        if (::read(release[0], &c, 1) != 1) ::_exit(5);
-        ::_exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 6);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(locked[0], &c, 1), 1);
-    const json refused = ask(game, "kv set Gold 260"); // a battle's award, say
-    EXPECT_FALSE(refused.value("ok", true)) << "the write did not land, and the console says so";
-    EXPECT_EQ(askInt(game, "Gold"), 260) << "kept in memory: the player sees the award";
-    ask(game, "frames 2");
-    const json notice = ask(game, "get SaveNoticeText.Label.text");
-    EXPECT_NE(notice.value("value", "").find("Could not save"), std::string::npos) << notice.dump();
-    EXPECT_EQ(fileInt(profile, "Gold"), 100);
-
-    ASSERT_EQ(::write(release[1], &c, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ask(game, "frames 150"); // the notice retries each second
-    EXPECT_EQ(fileInt(profile, "Gold"), 260) << "written at the next chance";
-    ASSERT_TRUE(ask(game, "quit").value("ok", false));
-    EXPECT_EQ(game.waitExit(), 0);
-}
-
 // Another program holding the profile's write lock, in a process of its own, from when it is told
 // to take it until it is told to let go; the lock is gone with the object at the latest.
 class WriteLockHolder {
@@ -250,6 +208,30 @@ private:
     int release_ = -1;     // a byte written here lets it go
     bool holding_ = false; // it reported the lock taken
 };
+
+TEST(SaveTrouble, WritesDuringAnotherProgramsLockAreKeptAndSavedAfterwards) {
+    TempDir dir;
+    const fs::path profile = dir.path() / "profile.db";
+    ConsoleChild game({"--profile", profile.string(), "--seed", "5"});
+    startInHangar(game);
+    ASSERT_TRUE(ask(game, "kv set Gold 100").value("ok", false));
+
+    WriteLockHolder other(profile);
+    ASSERT_TRUE(other.holding());
+    const json refused = ask(game, "kv set Gold 260"); // a battle's award, say
+    EXPECT_FALSE(refused.value("ok", true)) << "the write did not land, and the console says so";
+    EXPECT_EQ(askInt(game, "Gold"), 260) << "kept in memory: the player sees the award";
+    ask(game, "frames 2");
+    const json notice = ask(game, "get SaveNoticeText.Label.text");
+    EXPECT_NE(notice.value("value", "").find("Could not save"), std::string::npos) << notice.dump();
+    EXPECT_EQ(fileInt(profile, "Gold"), 100);
+
+    ASSERT_TRUE(other.release()) << "the other program's commit failed";
+    ask(game, "frames 150"); // the notice retries each second
+    EXPECT_EQ(fileInt(profile, "Gold"), 260) << "written at the next chance";
+    ASSERT_TRUE(ask(game, "quit").value("ok", false));
+    EXPECT_EQ(game.waitExit(), 0);
+}
 
 // A real battle ends while another program holds the write lock for the whole of its end: the
 // match's result and the result screen's award cannot reach the file. The game does not wait for the

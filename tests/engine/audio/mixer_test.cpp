@@ -108,12 +108,21 @@ const eng::ClipLibrary& gameClips() {
     return clips;
 }
 
-TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    std::string error;
-    auto mixer = eng::Mixer::open(gameClips(), &error);
-    ASSERT_TRUE(mixer) << error;
-    mixer->finishClips();
+// The game's mixer on SDL's dummy sound driver with every clip made: what the game opens at start,
+// minus a sound card.
+class DummyMixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        mixer = eng::Mixer::open(gameClips(), &error);
+        ASSERT_TRUE(mixer) << error;
+        mixer->finishClips();
+    }
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"}; // set for the whole test, restored after
+    std::unique_ptr<eng::Mixer> mixer;            // open once SetUp passed
+};
+
+TEST_F(DummyMixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     EXPECT_EQ(mixer->clipCount(), game::art::clipNames().size() + game::art::musicNames().size());
     for (const std::string& clip : clipsNamedByContent()) {
         if (!clip.empty()) {
@@ -130,12 +139,7 @@ TEST(Mixer, DummyDeviceOpensWithEveryClipAndPlaysAndStops) {
     EXPECT_EQ(mixer->dropped(), 1u) << "an unknown clip is refused quietly";
 }
 
-TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    std::string error;
-    auto mixer = eng::Mixer::open(gameClips(), &error);
-    ASSERT_TRUE(mixer) << error;
-    mixer->finishClips();
+TEST_F(DummyMixer, SoundsPlayingFollowTheGlobalVolume) {
     mixer->play("bell", 0.5f, 1.f, true, 21); // a looping sound at half volume (global volume 1)
     ASSERT_EQ(mixer->playing(), 1);
     int channel = -1;
@@ -158,12 +162,7 @@ TEST(Mixer, SoundsPlayingFollowTheGlobalVolume) {
     EXPECT_EQ(others, 1);
 }
 
-TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    std::string error;
-    auto mixer = eng::Mixer::open(gameClips(), &error);
-    ASSERT_TRUE(mixer) << error;
-    mixer->finishClips();
+TEST_F(DummyMixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
     bst::TestWorld tw;
     tw.world().audio().sink = mixer.get();
     tw.world().audio().globalVolume = 0.5f;
@@ -180,12 +179,7 @@ TEST(Mixer, SourcesPlayThroughTheSinkAtTheirVolumeTimesTheGlobalOne) {
 // A click made by the very press that changed the effects level (a volume button) plays before the
 // mixer follows the new level that frame; it must end at its own volume times the new level, not be
 // scaled by the change twice.
-TEST(Mixer, APlayInTheFrameTheLevelChangesEndsAtTheNewLevel) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    std::string error;
-    auto mixer = eng::Mixer::open(gameClips(), &error);
-    ASSERT_TRUE(mixer) << error;
-    mixer->finishClips();
+TEST_F(DummyMixer, APlayInTheFrameTheLevelChangesEndsAtTheNewLevel) {
     bst::TestWorld tw;
     eng::AudioState& audio = tw.world().audio();
     audio.sink = mixer.get();

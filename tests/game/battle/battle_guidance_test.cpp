@@ -15,6 +15,7 @@
 #include "game/battle/zone_arrow.h"
 #include "game/battle/zone_warning.h"
 #include "game/presentation/tr.h"
+#include "tests/support/battle_scene.h"
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,15 @@ using game::Controll;
 
 constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 
-class BattleGuidance : public ::testing::Test {
+class BattleGuidance : public test_support::BattleSceneTest {
 protected:
+    BattleGuidance() : BattleSceneTest(3) {}
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(world_.loadSceneNow("1", &error)) << error;
-        frames(5);
-        gm_ = world_.findComponent<game::GameManager>("GameManager");
-        ASSERT_NE(gm_, nullptr);
-        ASSERT_TRUE(gm_->Character);
+        BattleSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         Controll& own = ship();
         own.maxHp = own.curHp = 1e6f; // the zone must not end the match under test
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world_.frame(kFrame);
-    }
-    Controll& ship() { return *gm_->Character->getComponent<Controll>(); }
     std::vector<eng::GameObject*> bots() {
         std::vector<eng::GameObject*> out;
         for (const eng::ObjectRef& r : world_.findAllWithTag("Player"))
@@ -71,10 +65,6 @@ protected:
         const auto* camera = world_.mainCamera()->getComponent<eng::Camera>();
         return glm::vec2(camera->viewportPoint(p, window.x / window.y)) * window;
     }
-
-    test_support::FixtureWorld fixture_{test_support::onShippedContent(3)};
-    eng::World& world_ = fixture_.world();
-    game::GameManager* gm_ = nullptr;
 };
 
 // ---------------------------------------------------------------- the pointer toward safety

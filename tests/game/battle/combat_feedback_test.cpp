@@ -16,6 +16,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/hit_flash.h"
 #include "game/profile/keys.h"
+#include "tests/support/battle_scene.h"
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,12 @@ using game::Controll;
 
 constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 
-class CombatFeedbackMatch : public ::testing::Test {
+class CombatFeedbackMatch : public test_support::BattleSceneTest {
 protected:
+    CombatFeedbackMatch() : BattleSceneTest(5) {}
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(world_.loadSceneNow("1", &error)) << error;
-        frames(5);
-        gm_ = world_.findComponent<game::GameManager>("GameManager");
-        ASSERT_NE(gm_, nullptr);
-        ASSERT_TRUE(gm_->Character);
+        BattleSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         feedback_ = world_.findComponent<game::CombatFeedback>("CombatFeedback");
         ASSERT_NE(feedback_, nullptr);
         for (const eng::ObjectRef& s : gm_->allPlayers)
@@ -56,9 +54,6 @@ protected:
             if (g.tag() == "Bullet") world_.destroy(g.ref());
         });
         frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world_.frame(kFrame);
     }
     eng::GameObject& player() { return *gm_->Character.get(); }
     static Controll& ctl(eng::GameObject& ship) { return *ship.getComponent<Controll>(); }
@@ -104,9 +99,6 @@ protected:
     glm::vec3 shakeOffset() { return world_.mainCamera()->getComponent<eng::Camera>()->drawOffset; }
     std::string nickname() { return fixture_.store().getString(game::profile::keys::kNickname); }
 
-    test_support::FixtureWorld fixture_{test_support::onShippedContent(5)};
-    eng::World& world_ = fixture_.world();
-    game::GameManager* gm_ = nullptr;
     game::CombatFeedback* feedback_ = nullptr;
     std::vector<eng::ObjectRef> bots_;
 };

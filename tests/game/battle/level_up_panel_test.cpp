@@ -10,6 +10,7 @@
 #include "game/battle/skill_panel_placement.h"
 #include "game/battle/skill_random.h"
 #include "tests/support/case_name.h"
+#include "tests/support/battle_scene.h"
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,9 @@ using game::Controll;
 
 constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 
-class LevelUpPanel : public ::testing::Test {
+class LevelUpPanel : public test_support::BattleSceneTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(world_.loadSceneNow("1", &error)) << error;
-        for (int i = 0; i < 5; ++i) world_.frame(kFrame);
-        gm_ = world_.findComponent<game::GameManager>("GameManager");
-        ASSERT_NE(gm_, nullptr);
-        ASSERT_TRUE(gm_->Character);
-    }
-    Controll& ship() { return *gm_->Character->getComponent<Controll>(); }
+    LevelUpPanel() : BattleSceneTest(3) {}
 
     // Levels the player up once and returns the panel that opened.
     game::SkillPanel* levelUp() {
@@ -76,10 +69,6 @@ protected:
         c.speed = 5.f;
         c.mobility = 5.f;
     }
-
-    test_support::FixtureWorld fixture_{test_support::onShippedContent(3)};
-    eng::World& world_ = fixture_.world();
-    game::GameManager* gm_ = nullptr;
 };
 
 struct WindowShape {

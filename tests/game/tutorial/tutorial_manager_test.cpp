@@ -265,6 +265,31 @@ TEST(TutorialScene, APlayerWhoSteersAndFiresSinksTheEnemyAndReachesBattleOne) {
                                   "03_attack_completed", "send"}));
 }
 
+// While step 1 hides the enemy it is no target: the player's pointer must not lead to a ship nobody
+// can see and automatic fire must not shoot at it. Once it shows it is the target at once.
+TEST(TutorialScene, TheHiddenEnemyIsNoTargetUntilItShows) {
+    TutorialWorld t(BROADSIDE_CONTENT);
+    ASSERT_TRUE(test_support::shippedFirstStart(t.store(), t.world().random()));
+    t.store().setInt("Auto", 1);
+    ASSERT_TRUE(t.load("0"));
+    const eng::ObjectRef enemy = t.tutorial()->EnemyShip;
+    t.frames(60 * 3); // several target searches (one every 0.7 s)
+    const game::GameManager* gm = t.world().findComponent<game::GameManager>("GameManager");
+    ASSERT_TRUE(gm && gm->Character);
+    const game::Controll* me = gm->Character->getComponent<game::Controll>();
+    ASSERT_EQ(t.shown(enemy), Shown::Hidden);
+    EXPECT_FALSE(me->targetPlayer) << "step 1 aims at the hidden enemy";
+    EXPECT_EQ(t.world().findAllWithTag("Bullet").size(), 0u) << "automatic fire shot at the hidden enemy";
+
+    t.world().input().setPointerHeld(true);
+    t.world().input().setAxis("Vertical", 1.f);
+    t.frames(1);
+    t.world().input().setAxis("Vertical", 0.f);
+    ASSERT_EQ(t.shown(enemy), Shown::Shown);
+    t.frames(60);
+    EXPECT_EQ(me->targetPlayer, enemy);
+}
+
 // ------------------------------------------------------------------------- a tutorial that stalls
 
 // The player's ship sunk by the zone leaves nothing to do in the tutorial; it must go on to battle
