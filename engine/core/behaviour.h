@@ -16,14 +16,17 @@ namespace eng {
 //  onVisible / onInvisible when its object's mesh renderer enters / leaves the main camera's view.
 // While the world is paused (World::setPaused) only behaviours whose runsWhilePaused() is true get
 // onFirstFrame and onFrame; no physics step runs for anyone.
+// The defaults of onFrame and onPhysicsStep do nothing but say so, after which the world calls them no
+// more: most behaviours need neither, and a large fleet's per-frame walks then skip them. An override
+// therefore never calls Behaviour::onFrame or Behaviour::onPhysicsStep.
 class Behaviour : public Component {
 public:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onFirstFrame() {}
-    virtual void onFrame() {}
-    virtual void onPhysicsStep() {}
+    virtual void onFrame() { frameUnused_ = true; }
+    virtual void onPhysicsStep() { stepUnused_ = true; }
     virtual void onTriggerContact(GameObject& other) { (void)other; }
     virtual void onVisible() {}
     virtual void onInvisible() {}
@@ -44,6 +47,8 @@ private:
     bool created_ = false;       // onCreate has run
     bool started_ = false;       // onFirstFrame has run
     bool enableNotified_ = false; // onEnable delivered and not yet undone by onDisable
+    bool frameUnused_ = false;   // onFrame is the empty default: the world has stopped calling it
+    bool stepUnused_ = false;    // onPhysicsStep likewise
     uint64_t createdFrame = 0;   // frame number in which onCreate ran; first frame waits for a later one
 };
 

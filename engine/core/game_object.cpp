@@ -8,11 +8,11 @@
 namespace eng {
 
 GameObject::GameObject(World& world, ObjectId id, uint64_t creationOrder)
-    : world_(world), id_(id), creationOrder_(creationOrder), transform_(*this) {}
+    : world_(world), id_(id), creationOrder_(creationOrder), transform_(*this, world.time()) {}
 
 GameObject::~GameObject() = default;
 
-ObjectRef GameObject::ref() const { return ObjectRef(&world_, id_); }
+ObjectRef GameObject::ref() const { return ObjectRef(&world_.objectTable(), id_); }
 
 void GameObject::setName(std::string name) {
     if (name == name_) return;
@@ -30,18 +30,22 @@ void GameObject::setTag(std::string tag) {
 
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-bool GameObject::activeInHierarchy() const {
-    if (!activeSelf_ || destroyed_) return false;
-    const GameObject* p = transform_.parent_.get();
-    return p ? p->activeInHierarchy() : true;
-}
-
 void GameObject::setActive(bool on) {
     if (on == activeSelf_ || destroyed_) return;
     const bool was = activeInHierarchy();
     activeSelf_ = on;
+    refreshActiveInHierarchy(); // before any callback, which may ask any object of the subtree
     const bool now = activeInHierarchy();
     if (was != now) world_.onActiveChanged(*this, now);
+}
+
+void GameObject::refreshActiveInHierarchy() {
+    const GameObject* p = transform_.parent_.get();
+    const bool now = activeSelf_ && (p == nullptr || p->activeInHierarchy_);
+    if (now == activeInHierarchy_) return; // the subtree below already agrees with it
+    activeInHierarchy_ = now;
+    for (const ObjectRef& ch : transform_.children_)
+        if (GameObject* g = ch.get()) g->refreshActiveInHierarchy();
 }
 
 Component* GameObject::getComponent(std::string_view typeName) const {
@@ -119,8 +123,6 @@ Component* CompRefBase::resolve() const {
         if (c->uid() == uid_ && !c->destroyed()) return c.get();
     return nullptr;
 }
-
-GameObject* ObjectRef::get() const { return world_ ? world_->resolve(id_) : nullptr; }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (const auto& f : fields)

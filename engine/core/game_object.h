@@ -13,8 +13,10 @@ namespace eng {
 class World;
 
 // A scene object: name, tag, layer, active flag, transform and an ordered list of components.
-class GameObject {
+// Aligned to a cache line so that the fields the frame reads share as few lines as they can.
+class alignas(64) GameObject {
 public:
+    static constexpr size_t kCacheLine = 64; // bytes
     GameObject(World& world, ObjectId id, uint64_t creationOrder);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -28,7 +30,10 @@ public:
     void setLayer(int layer); // clamped to 0..31
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and under active ancestors only, and not destroyed. Kept as a flag that every
+    // activation and every reparenting brings up to date over the subtree it touches, so the frame's
+    // many asks read one byte of the object rather than walk the parent chain.
+    bool activeInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
     void setActive(bool on);
 
     bool destroyed() const { return destroyed_; }
@@ -94,18 +99,24 @@ private:
     // `key` is the component's class key; null takes the registered type's.
     Component* attach(std::unique_ptr<Component> c, std::string_view typeName, bool runCreate,
                       const void* key = nullptr);
+    // Recomputes activeInHierarchy_ from activeSelf_ and the parent's flag, and each child's in turn
+    // where the object's own flag changed.
+    void refreshActiveInHierarchy();
 
+    // Laid out by how often the frame reads them: the first cache line holds what every component
+    // lookup and activity test reads, the second the transform's pose and parent, then the rest.
     World& world_;                 // the owning world
-    ObjectId id_;                  // this object's slot
-    uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists
-    std::string name_ = "Object";
-    std::string tag_ = "Untagged";
-    int layer_ = 0;                // 0..31
+    std::vector<std::unique_ptr<Component>> components_; // in order of addition
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true; // activeSelf_ of this object and of every ancestor
     bool destroyed_ = false;       // marked; handles already read absent
     bool survive_ = false;         // stays across scene loads
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_; // in order of addition
+    int layer_ = 0;                // 0..31
+    ObjectId id_;                  // this object's slot
+    uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists
+    alignas(kCacheLine) Transform transform_;
+    std::string name_ = "Object";
+    std::string tag_ = "Untagged";
 };
 
 template <class T>

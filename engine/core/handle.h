@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace eng {
 
@@ -16,27 +17,51 @@ struct ObjectId {
     bool operator==(const ObjectId&) const = default;
 };
 
+// A world's slots as its handles read them: per slot the object living there and the generation it
+// lives under, side by side in one dense array, so that resolving a handle is a bounds check and one
+// read of 16 bytes, inline where the handle is used. The world fills it; it owns the objects.
+class ObjectTable {
+public:
+    struct Entry {
+        GameObject* object = nullptr; // null while the slot is free
+        uint32_t generation = 1;      // bumped when the object is destroyed; never 0
+    };
+    explicit ObjectTable(World& owner) : owner_(&owner) {}
+
+    GameObject* resolve(ObjectId id) const {
+        if (id.index >= entries_.size()) return nullptr;
+        const Entry& e = entries_[id.index];
+        return e.generation == id.generation ? e.object : nullptr;
+    }
+    World* owner() const { return owner_; }
+
+private:
+    friend class World;
+    World* owner_;                // the world whose objects these are
+    std::vector<Entry> entries_;  // index = ObjectId::index
+};
+
 // A reference to a scene object that reads as absent once the object is destroyed.
 // Never keep a GameObject* past the call that obtained it; keep an ObjectRef.
 class ObjectRef {
 public:
     ObjectRef() = default;
-    ObjectRef(World* world, ObjectId id) : world_(world), id_(id) {}
+    ObjectRef(const ObjectTable* table, ObjectId id) : table_(table), id_(id) {}
 
-    GameObject* get() const; // nullptr when empty or destroyed
+    GameObject* get() const { return table_ ? table_->resolve(id_) : nullptr; } // nullptr when empty or destroyed
     GameObject* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool alive() const { return get() != nullptr; }
 
     // Same object (a destroyed object's handles still compare equal to each other).
-    bool operator==(const ObjectRef& o) const { return world_ == o.world_ && id_ == o.id_; }
-    bool empty() const { return world_ == nullptr; }
-    World* world() const { return world_; }
+    bool operator==(const ObjectRef& o) const { return table_ == o.table_ && id_ == o.id_; }
+    bool empty() const { return table_ == nullptr; }
+    World* world() const { return table_ ? table_->owner() : nullptr; }
     ObjectId id() const { return id_; }
     void reset() { *this = ObjectRef(); }
 
 private:
-    World* world_ = nullptr; // the world the object lives in
+    const ObjectTable* table_ = nullptr; // the object table of the world the object lives in
     ObjectId id_;            // slot and generation at the time the handle was made
 };
 

@@ -63,15 +63,57 @@ float Transform::yawOf(glm::quat q) {
     return tidy(glm::degrees(std::atan2(-r.z, r.x)));
 }
 
+Transform::Transform(GameObject& owner, const Time& clock)
+    : owner_(owner), clock_(clock), bornStep_(clock.stepCount), bornInStep_(clock.inPhysicsStep) {}
+
+void Transform::notePoseWrite() {
+    const uint64_t step = clock_.stepCount;
+    if (clock_.inPhysicsStep) {
+        if (stepWritten_ != step) {
+            stepWritten_ = step;
+            poseInStep_ = current();
+        }
+    } else if (frameWritten_ != step) {
+        frameWritten_ = step;
+        poseAfter_ = current();
+    }
+}
+
+bool Transform::steppedPose() const {
+    const uint64_t last = clock_.stepCount;
+    return last > bornStep_ || (last == bornStep_ && bornInStep_);
+}
+
+Transform::StepPose Transform::poseAfterStep() const {
+    return frameWritten_ == clock_.stepCount ? poseAfter_ : current();
+}
+
+Transform::StepPose Transform::poseBeforeStep() const {
+    const uint64_t last = clock_.stepCount;
+    const bool madeInIt = last == bornStep_ && bornInStep_;
+    return stepWritten_ == last && !madeInIt ? poseInStep_ : poseAfterStep();
+}
+
 float Transform::yaw() const { return yawOf(rotation()); }
 
 float Transform::localYaw() const { return yawOf(localRotation_); }
 
-void Transform::setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+void Transform::setLocalPosition(glm::vec3 p) {
+    notePoseWrite();
+    localPosition_ = p;
+}
+
+void Transform::setLocalRotation(glm::quat q) {
+    notePoseWrite();
+    localRotation_ = glm::normalize(q);
+}
 
 glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
 
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = fromEuler(degrees); }
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    notePoseWrite();
+    localRotation_ = fromEuler(degrees);
+}
 
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -110,6 +152,7 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(glm::vec3 world) {
+    notePoseWrite();
     if (GameObject* p = parent_.get()) {
         localPosition_ = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.f));
         return;
@@ -118,6 +161,7 @@ void Transform::setPosition(glm::vec3 world) {
 }
 
 void Transform::setRotation(glm::quat world) {
+    notePoseWrite();
     if (GameObject* p = parent_.get()) {
         localRotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
         return;
@@ -133,7 +177,10 @@ glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
 void Transform::translateSelf(glm::vec3 delta) { setPosition(position() + rotation() * delta); }
 
-void Transform::rotateSelf(glm::vec3 degrees) { localRotation_ = glm::normalize(localRotation_ * fromEuler(degrees)); }
+void Transform::rotateSelf(glm::vec3 degrees) {
+    notePoseWrite();
+    localRotation_ = glm::normalize(localRotation_ * fromEuler(degrees));
+}
 
 bool Transform::setParent(ObjectRef newParent, bool keepWorld) {
     GameObject* np = newParent.get();
@@ -156,6 +203,7 @@ bool Transform::setParent(ObjectRef newParent, bool keepWorld) {
         const glm::vec3 ps = np ? np->transform().lossyScale() : glm::vec3(1.f);
         for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0.f ? worldScale[i] / ps[i] : worldScale[i];
     }
+    owner_.refreshActiveInHierarchy();
     const bool nowActive = owner_.activeInHierarchy();
     if (wasActive != nowActive) owner_.world().onActiveChanged(owner_, nowActive);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/handle.h"
+#include "engine/core/time.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -14,16 +15,17 @@ class GameObject;
 // roll z), applied roll first, then pitch, then yaw; angles read back lie in [0, 360).
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
+    // `clock` is the owning world's: the step the object is made in decides when its step poses begin.
+    Transform(GameObject& owner, const Time& clock);
 
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
     glm::vec3 localEulerAngles() const;
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalPosition(glm::vec3 p);
     void setLocalRotation(glm::quat q);
     void setLocalEulerAngles(glm::vec3 degrees);
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) { localScale_ = s; } // not blended between steps
 
     glm::vec3 position() const; // world
     glm::quat rotation() const; // world
@@ -54,19 +56,22 @@ public:
     bool setParent(ObjectRef newParent, bool keepWorld = true);
 
     // Local pose around the last physics step, kept so that drawing can blend between steps (the
-    // game itself only ever reads the stepped values above). Valid once the object lived through a
-    // step end; the world writes them at every step's start and end.
+    // game itself only ever reads the stepped values above). Read between frames. Nothing is copied
+    // at a step for objects the step leaves alone: the first write to the pose within a step keeps
+    // the pose it replaces (the pose before that step), the first write after a step keeps the pose
+    // the step left, and an object nobody wrote since is in both poses where it stands.
     struct StepPose {
         glm::vec3 position{0.f};     // local position, world units
         glm::quat rotation{1, 0, 0, 0}; // local rotation
     };
-    const StepPose& poseBeforeStep() const { return beforeStep_; }
-    const StepPose& poseAfterStep() const { return afterStep_; }
-    bool steppedPose() const { return stepped_; }
+    StepPose poseBeforeStep() const;
+    StepPose poseAfterStep() const;
+    // The object has lived through the end of the last step (made before it, or during it).
+    bool steppedPose() const;
     // True while the local position (rotation) is still what the last step left: no frame call has
     // moved (turned) the object since.
-    bool positionFromStep() const { return stepped_ && localPosition_ == afterStep_.position; }
-    bool rotationFromStep() const { return stepped_ && localRotation_ == afterStep_.rotation; }
+    bool positionFromStep() const { return steppedPose() && localPosition_ == poseAfterStep().position; }
+    bool rotationFromStep() const { return steppedPose() && localRotation_ == poseAfterStep().rotation; }
 
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
@@ -81,10 +86,19 @@ private:
     glm::vec3 localScale_{1.f};
     ObjectRef parent_;                   // empty at top level
     std::vector<ObjectRef> children_;    // in order; destroyed children are removed at once
-    StepPose beforeStep_;                // local pose as the last physics step began
-    StepPose afterStep_;                 // local pose as the last physics step ended
-    bool began_ = false;                 // beforeStep_ was taken in the step now running or last run
-    bool stepped_ = false;               // both poses describe the last step
+    // Keeps the pose about to be replaced when it is the first write of a step, or the first since one.
+    void notePoseWrite();
+    StepPose current() const { return {localPosition_, localRotation_}; }
+
+    static constexpr uint64_t kNoStep = ~uint64_t{0}; // a step number never reached
+
+    const Time& clock_;                  // the owning world's clocks
+    uint64_t bornStep_ = 0;              // clock_.stepCount when the object was made
+    bool bornInStep_ = false;            // made while that step ran: it has no pose from before it
+    uint64_t stepWritten_ = 0;           // step whose first pose write kept poseInStep_ (steps count from 1)
+    uint64_t frameWritten_ = kNoStep;    // step after whose end the first pose write kept poseAfter_
+    StepPose poseInStep_;                // pose as step stepWritten_ began
+    StepPose poseAfter_;                 // pose as step frameWritten_ ended
 };
 
 // The world position of an object that may be absent; origin when it is.

@@ -23,10 +23,13 @@ World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldCon
 
 World::~World() {
     // Destroy everything while the world is still whole: components may look at it on the way out.
-    for (auto& s : slots_)
-        if (s.object) s.object->destroyed_ = true;
+    for (auto& o : owned_)
+        if (o) o->destroyed_ = true;
     graveyard_.clear();
-    for (auto& s : slots_) s.object.reset();
+    for (size_t i = 0; i < owned_.size(); ++i) {
+        table_.entries_[i].object = nullptr; // handles read absent before the memory goes
+        owned_[i].reset();
+    }
 }
 
 const TextTable& World::texts() {
@@ -40,24 +43,20 @@ const TextTable& World::texts() {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::resolve(ObjectId id) const {
-    if (id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.object.get() : nullptr;
-}
-
 GameObject& World::newObject(std::string name) {
     uint32_t index = 0;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
+        index = static_cast<uint32_t>(owned_.size());
+        owned_.emplace_back();
+        table_.entries_.emplace_back();
     }
-    Slot& s = slots_[index];
-    s.object = std::make_unique<GameObject>(*this, ObjectId{index, s.generation}, ++creationCounter_);
-    GameObject& g = *s.object;
+    ObjectTable::Entry& e = table_.entries_[index];
+    owned_[index] = std::make_unique<GameObject>(*this, ObjectId{index, e.generation}, ++creationCounter_);
+    GameObject& g = *owned_[index];
+    e.object = &g;
     g.name_ = std::move(name);
     indexAdd(byName_, g.name_, g);
     indexAdd(byTag_, g.tag_, g);
@@ -155,8 +154,8 @@ std::vector<ObjectRef> World::allObjects() const {
 
 std::vector<ObjectRef> World::allObjectsIncludingInactive() const {
     std::vector<GameObject*> live;
-    for (const auto& s : slots_)
-        if (s.object && !s.object->destroyed_) live.push_back(s.object.get());
+    for (const auto& o : owned_)
+        if (o && !o->destroyed_) live.push_back(o.get());
     std::sort(live.begin(), live.end(),
               [](const GameObject* a, const GameObject* b) { return a->creationOrder() < b->creationOrder(); });
     std::vector<ObjectRef> out;
@@ -184,7 +183,7 @@ void World::keepAcrossScenes(ObjectRef object) {
 // ---------------------------------------------------------------- components and lifecycle
 
 void World::onAttached(Component& c) {
-    if (auto* b = componentCast<Behaviour>(&c)) behaviours_.push_back(b);
+    if (auto* b = componentCast<Behaviour>(&c)) unstarted_.push_back(b); // uids ascend: stays in order
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
     for (const auto& pass : passes_) pass->attached(c);
 }
@@ -275,6 +274,7 @@ ObjectRef World::build(const ObjectNode& node, ObjectRef parent,
     g.activeSelf_ = node.active;
     g.survive_ = node.survive;
     if (parent) g.transform().setParent(parent, false);
+    g.refreshActiveInHierarchy(); // for a top-level object; setParent has done it for a child
     g.transform().localPosition_ = node.position;
     g.transform().localRotation_ = Transform::fromEuler(node.euler);
     g.transform().localScale_ = node.scale;
@@ -421,13 +421,11 @@ bool World::loadSceneNow(std::string_view name, std::string* errorOut) {
     }
     // Everything of the old scene goes, except objects marked to survive. A child marked in content
     // under a parent that goes leaves it first, as keepAcrossScenes would have made it.
-    for (auto& s : slots_)
-        if (s.object && !s.object->destroyed_ && s.object->survive_ && !survivingAncestor(*s.object) &&
-            s.object->transform().parent())
-            s.object->transform().setParent({}, true);
-    for (auto& s : slots_)
-        if (s.object && !s.object->destroyed_ && !s.object->survive_ && !s.object->transform().parent())
-            markDestroyed(*s.object);
+    for (auto& o : owned_)
+        if (o && !o->destroyed_ && o->survive_ && !survivingAncestor(*o) && o->transform().parent())
+            o->transform().setParent({}, true);
+    for (auto& o : owned_)
+        if (o && !o->destroyed_ && !o->survive_ && !o->transform().parent()) markDestroyed(*o);
     sweep();
     sceneName_ = std::string(name);
     ++scenesLoaded_;
@@ -473,12 +471,17 @@ void World::markDestroyed(GameObject& object) {
     indexRemove(byName_, object.name_, object);
     indexRemove(byTag_, object.tag_, object);
     object.destroyed_ = true;
-    for (auto& c : object.components_) c->destroyed_ = true;
-    Slot& s = slots_[object.id_.index];
-    ++s.generation;
-    if (s.generation == 0) s.generation = 1; // 0 never names a live object
-    graveyard_.push_back(std::move(s.object));
-    pendingFree_.push_back(object.id_.index);
+    for (auto& c : object.components_) {
+        if (!c->destroyed_) noteDying(*c);
+        c->destroyed_ = true;
+    }
+    const uint32_t index = object.id_.index;
+    ObjectTable::Entry& e = table_.entries_[index];
+    ++e.generation;
+    if (e.generation == 0) e.generation = 1; // 0 never names a live object
+    e.object = nullptr;
+    graveyard_.push_back(std::move(owned_[index]));
+    pendingFree_.push_back(index);
     --liveObjects_;
 }
 
@@ -494,6 +497,7 @@ void World::destroy(ObjectRef object, float delaySeconds) {
 
 void World::destroy(Component* component) {
     if (!component || component->destroyed_) return;
+    noteDying(*component);
     component->destroyed_ = true;
     componentSweep_.push_back(component->objectRef());
 }
@@ -522,7 +526,11 @@ void World::sweep() {
     // frame without either skips the walks (the passes' lists too), which read every behaviour and
     // renderer of a large fleet from memory to find none dead.
     if (!graveyard_.empty() || !componentSweep_.empty()) {
-        std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
+        std::sort(dying_.begin(), dying_.end(), [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; });
+        dropDying(unstarted_);
+        dropDying(framed_);
+        dropDying(stepped_);
+        dying_.clear();
         std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
         for (const auto& pass : passes_) pass->sweep();
     }
@@ -581,34 +589,19 @@ void World::physicsStep() {
     time_.inPhysicsStep = true;
     ++time_.stepCount;
     input_.beginStep();
-    recordStepPoses(true);
-    const size_t n = behaviours_.size(); // behaviours added during the step start later anyway
+    // Nothing starts during a step, so the list only loses the behaviours whose step is the default
+    // (an index loop all the same: the callbacks must never see the list move under them).
+    size_t kept = 0;
+    const size_t n = stepped_.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = stepped_[i];
         if (startedAndActive(b)) b->onPhysicsStep();
+        if (!b->stepUnused_) stepped_[kept++] = b;
     }
+    stepped_.erase(stepped_.begin() + static_cast<std::ptrdiff_t>(kept), stepped_.begin() + static_cast<std::ptrdiff_t>(n));
     dispatchContacts();
-    recordStepPoses(false);
     input_.endStep();
     time_.inPhysicsStep = false;
-}
-
-void World::recordStepPoses(bool beginning) {
-    for (const Slot& s : slots_) {
-        if (!s.object || s.object->destroyed()) continue;
-        Transform& t = s.object->transform();
-        const Transform::StepPose now{t.localPosition_, t.localRotation_};
-        if (beginning) {
-            t.beforeStep_ = now;
-            t.began_ = true;
-            continue;
-        }
-        // An object made during the step has no earlier pose: it is drawn where it is.
-        if (!t.began_) t.beforeStep_ = now;
-        t.afterStep_ = now;
-        t.began_ = false;
-        t.stepped_ = true;
-    }
 }
 
 double World::stepFraction() const {
@@ -617,19 +610,65 @@ double World::stepFraction() const {
 }
 
 void World::runFirstFrames() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ || !callable(b) || b->createdFrame >= time_.frameCount || !runsThisFrame(b)) continue;
-        b->started_ = true;
-        b->onFirstFrame();
+    // An index loop that closes up behind itself: a callback may attach behaviours, appended here, and
+    // those are either created in this frame or not created at all, so none of them starts now.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (callable(b) && b->createdFrame < time_.frameCount && runsThisFrame(b)) {
+            b->started_ = true;
+            addStarted(b);
+            b->onFirstFrame();
+            continue;
+        }
+        unstarted_[kept++] = b;
+    }
+    unstarted_.resize(kept);
+}
+
+void World::addStarted(Behaviour* b) {
+    // Behaviours mostly start in the order they came, so the place is nearly always the end.
+    const auto byUid = [](const Behaviour* x, uint64_t uid) { return x->uid_ < uid; };
+    for (std::vector<Behaviour*>* list : {&framed_, &stepped_}) {
+        if (list->empty() || list->back()->uid_ < b->uid_) list->push_back(b);
+        else list->insert(std::lower_bound(list->begin(), list->end(), b->uid_, byUid), b);
     }
 }
 
-void World::runFrames() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (startedAndActive(b) && runsThisFrame(b)) b->onFrame();
+void World::noteDying(Component& c) {
+    if (auto* b = componentCast<Behaviour>(&c)) dying_.push_back(b);
+}
+
+void World::dropDying(std::vector<Behaviour*>& list) const {
+    // Each dying behaviour found by its uid (dying_ ascends too, so each search starts where the last
+    // one ended): the sweep reads the list, not every behaviour in it.
+    const auto byUid = [](const Behaviour* x, uint64_t uid) { return x->uid_ < uid; };
+    auto from = list.begin();
+    size_t found = 0;
+    for (Behaviour* d : dying_) {
+        from = std::lower_bound(from, list.end(), d->uid_, byUid);
+        if (from == list.end()) break;
+        if (*from == d) ++found;
     }
+    if (found == 0) return;
+    size_t next = 0; // the first dying behaviour not yet passed
+    std::erase_if(list, [&](const Behaviour* b) {
+        while (next < dying_.size() && dying_[next]->uid_ < b->uid_) ++next;
+        return next < dying_.size() && dying_[next] == b;
+    });
+}
+
+void World::runFrames() {
+    // Nothing starts during the frame calls, so the list only loses the behaviours whose frame is the
+    // default (closed up behind the walk; anything added meanwhile would stay after it).
+    size_t kept = 0;
+    const size_t n = framed_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = framed_[i];
+        if (startedAndActive(b) && runsThisFrame(b)) b->onFrame();
+        if (!b->frameUnused_) framed_[kept++] = b;
+    }
+    framed_.erase(framed_.begin() + static_cast<std::ptrdiff_t>(kept), framed_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 } // namespace eng

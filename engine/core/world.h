@@ -123,8 +123,8 @@ public:
     // create or destroy objects.
     template <class F>
     void forEachObject(F&& visit) const {
-        for (const Slot& s : slots_)
-            if (s.object && !s.object->destroyed()) visit(*s.object);
+        for (const ObjectTable::Entry& e : table_.entries_)
+            if (e.object && !e.object->destroyed()) visit(*e.object);
     }
 
     // ---- scenes
@@ -187,7 +187,8 @@ public:
     }
 
     // ---- used by the engine's own classes
-    GameObject* resolve(ObjectId id) const;
+    GameObject* resolve(ObjectId id) const { return table_.resolve(id); }
+    const ObjectTable& objectTable() const { return table_; } // what this world's handles resolve through
     void onAttached(Component& c);               // a component was attached to an object
     void runCreate(GameObject& root);            // onCreate / onEnable over a fresh subtree
     void onActiveChanged(GameObject& object, bool nowActive);
@@ -197,10 +198,6 @@ public:
     uint64_t nextComponentUid() { return ++componentUid_; }
 
 private:
-    struct Slot {
-        std::unique_ptr<GameObject> object; // null while free
-        uint32_t generation = 1;            // bumped when the object is destroyed
-    };
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -238,8 +235,10 @@ private:
     void runFrames();
     void runDelayedDestroys();
     void runVisibilityPasses();
-    void recordStepPoses(bool beginning); // every object's local pose at a step's start or end
     void sweep();
+    void noteDying(Component& c); // c is being destroyed: its behaviour leaves the call lists at the sweep
+    void addStarted(Behaviour* b);
+    void dropDying(std::vector<Behaviour*>& list) const;
     void changeScene();
     bool survivingAncestor(const GameObject& object) const; // some parent of it stays across scene loads
     bool callable(Behaviour* b) const;
@@ -260,7 +259,8 @@ private:
     bool textsRead_ = false;      // texts() has tried the table file
     phys::CollisionWorld collision_;
 
-    std::vector<Slot> slots_;                         // object table; index = ObjectId::index
+    ObjectTable table_{*this};                        // slots as handles read them; index = ObjectId::index
+    std::vector<std::unique_ptr<GameObject>> owned_;  // the live object of each slot, same index; null while free
     std::vector<uint32_t> freeSlots_;                 // reusable slots (after their sweep)
     std::vector<uint32_t> pendingFree_;               // slots destroyed this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_; // destroyed this frame, freed at the sweep
@@ -270,7 +270,11 @@ private:
     size_t liveObjects_ = 0;
     Index byName_;                                    // live objects by name, creation order
     Index byTag_;                                     // live objects by tag, creation order
-    std::vector<Behaviour*> behaviours_;              // every behaviour in order of attachment
+    // Behaviours by what the frame still owes them, each list in order of attachment (component uid).
+    std::vector<Behaviour*> unstarted_;               // onFirstFrame not run yet
+    std::vector<Behaviour*> framed_;                  // started; onFrame not found to be the default
+    std::vector<Behaviour*> stepped_;                 // started; onPhysicsStep not found to be the default
+    std::vector<Behaviour*> dying_;                   // destroyed this frame, ascending uid once sorted
     std::vector<Collider*> colliders_;                // every collider, for the physics step
     std::vector<std::unique_ptr<WorldPass>> passes_;  // made from the registry's, in its order
     std::function<bool(const GameObject&)> isCamera_; // the object carries a camera; null: none can

@@ -103,6 +103,32 @@ TEST(CoreHandles, ReusedSlotNeverRevivesAnOldHandle) {
     EXPECT_EQ(fresh->name(), "Fresh");
 }
 
+// One slot handed out again and again: every earlier handle stays absent after each sweep, each
+// reuse comes under a new generation, and a handle still names its world.
+TEST(CoreHandles, EveryReuseOfASlotTakesANewGeneration) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    std::vector<eng::ObjectRef> earlier;
+    eng::ObjectRef now = w.createObject("Gen0");
+    const uint32_t slot = now.id().index;
+    for (int round = 1; round <= 5; ++round) {
+        w.destroy(now);
+        tw.run(1); // the sweep frees the slot
+        earlier.push_back(now);
+        now = w.createObject(fmt::format("Gen{}", round));
+        ASSERT_EQ(now.id().index, slot);
+        EXPECT_GT(now.id().generation, earlier.back().id().generation);
+        for (const eng::ObjectRef& old : earlier) {
+            EXPECT_EQ(old.get(), nullptr) << "round " << round;
+            EXPECT_EQ(old.world(), &w);
+        }
+        EXPECT_EQ(now->name(), fmt::format("Gen{}", round));
+    }
+    EXPECT_EQ(w.resolve(earlier.front().id()), nullptr);
+    EXPECT_EQ(w.resolve(eng::ObjectId{}), nullptr) << "the empty id";
+    EXPECT_EQ(w.resolve(eng::ObjectId{slot + 1000, 1}), nullptr) << "past the table";
+}
+
 TEST(CoreHandles, ComponentReferenceReadsAbsentOnceTheComponentGoes) {
     TestWorld tw;
     const eng::ObjectRef ship = tw.copy("Ship");
