@@ -131,6 +131,7 @@ std::vector<ObjectRef> World::findAllWithTag(std::string_view tag) const {
     std::vector<ObjectRef> out;
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
+    out.reserve(it->second.live); // one allocation: the battle interface asks for ships every frame
     for (const IndexEntry& e : it->second.entries)
         if (GameObject* g = e.object.get(); g && g->activeInHierarchy()) out.push_back(e.object);
     return out;

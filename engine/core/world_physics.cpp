@@ -35,17 +35,58 @@ void deliver(GameObject* target, GameObject& other) {
     }
 }
 
+// What a collider's proxy needs of its object's place in the world: its world centre, rotation and
+// scale and the rigid body it moves with.
+struct ColliderPose {
+    glm::vec3 center{0.f};          // Transform::transformPoint(collider centre), world units
+    glm::quat rotation{1, 0, 0, 0}; // Transform::rotation()
+    glm::vec3 scale{1.f};           // Transform::lossyScale()
+    const Rigidbody* body = nullptr; // bodyOf(object)
+};
+
+// Deeper hierarchies than this take the general path: a ship's colliders sit two or three levels down.
+constexpr size_t kPoseDepth = 16;
+
+// All four from one walk up the ancestors instead of four, with the very same arithmetic in the same
+// order as the Transform calls (point bottom-up, rotation and scale top-down), so every bit is the same.
+ColliderPose poseOf(const Collider& c) {
+    GameObject* chain[kPoseDepth]; // the object, then its ancestors up to the top
+    size_t n = 0;
+    for (GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
+        if (n == kPoseDepth) {
+            const Transform& t = c.object().transform();
+            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), bodyOf(c.object())};
+        }
+        chain[n++] = a;
+    }
+    ColliderPose pose;
+    pose.center = c.center;
+    for (size_t i = 0; i < n; ++i) {
+        const Transform& t = chain[i]->transform();
+        pose.center = t.localPosition() + t.localRotation() * (t.localScale() * pose.center);
+        if (!pose.body) pose.body = chain[i]->getComponent<Rigidbody>();
+    }
+    const Transform& top = chain[n - 1]->transform();
+    pose.rotation = top.localRotation();
+    pose.scale = top.localScale();
+    for (size_t i = n - 1; i-- > 0;) {
+        const Transform& t = chain[i]->transform();
+        pose.rotation = glm::normalize(pose.rotation * t.localRotation());
+        pose.scale = pose.scale * t.localScale();
+    }
+    return pose;
+}
+
 bool toProxy(Collider& c, phys::ColliderProxy& p) {
     GameObject& g = c.object();
-    const Transform& t = g.transform();
-    const glm::vec3 s = t.lossyScale();
+    const ColliderPose pose = poseOf(c);
+    const glm::vec3 s = pose.scale;
     p.id = c.uid();
-    p.center = t.transformPoint(c.center);
-    p.rotation = t.rotation();
+    p.center = pose.center;
+    p.rotation = pose.rotation;
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
-    const Rigidbody* body = bodyOf(g);
-    p.body = body ? body->uid() : 0;
+    p.body = pose.body ? pose.body->uid() : 0;
     p.shape = c.shape();
     switch (c.shape()) {
     case phys::Shape::Sphere:

@@ -145,14 +145,38 @@ void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<Bo
 }
 
 void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun) {
-    grid_.build(cellSize_, bounds_);
     touching_.clear();
-    // The cheap rejections stay in the loop; only pairs whose bounds meet pay for a call.
-    grid_.forEachPair([&](uint32_t k, uint32_t l) {
-        if ((k < solidCount_ && l < solidCount_) || !boundsOverlap(bounds_[k], bounds_[l])) return;
-        if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need a trigger, and two bodies
+    // Contacts need a trigger, so only the triggers get a grid of their own; their pairs with solids
+    // are found through the solids' grid, which already holds the solids where push-out left them.
+    const auto triggerCount = static_cast<uint32_t>(usable_.size()) - solidCount_;
+    triggerGrid_.build(cellSize_, std::span(bounds_).subspan(solidCount_));
+    // The cheap rejections stay here; only pairs whose bounds meet pay for a call. Pairs come in the
+    // order one grid over everything gave them: lower index first, a collider too big for cells first.
+    const auto consider = [&](uint32_t k, uint32_t l) {
+        if (!boundsOverlap(bounds_[k], bounds_[l])) return;
+        if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need two bodies
         recordIfTouching(proxies, usable_[k], usable_[l]);
-    });
+    };
+    triggerGrid_.forEachPair([&](uint32_t a, uint32_t b) { consider(solidCount_ + a, solidCount_ + b); });
+    for (uint32_t a = 0; a < triggerCount; ++a) {
+        const uint32_t k = solidCount_ + a;
+        const CellRange& rt = triggerGrid_.rangeOf(a);
+        if (rt.cells() > UniformGrid::kMaxCellsPerCollider) {
+            for (uint32_t m = 0; m < solidCount_; ++m)
+                consider(k, m);
+            continue;
+        }
+        for (const uint32_t m : solidGrid_.oversized())
+            consider(m, k);
+        // A pair sharing several cells is taken only at the cell of the larger minimum corner, which
+        // both cover.
+        for (int32_t z = rt.z0; z <= rt.z1; ++z)
+            for (int32_t x = rt.x0; x <= rt.x1; ++x)
+                solidGrid_.forEachInCell(x, z, [&](uint32_t m) {
+                    const CellRange& rs = solidGrid_.rangeOf(m);
+                    if (std::max(rt.x0, rs.x0) == x && std::max(rt.z0, rs.z0) == z) consider(m, k);
+                });
+    }
 
     // Sorted by key, the previous step's pairs can be merged in one pass. Several proxies sharing an id
     // (a caller bug) collapse to one pair, so a pair still begins once.

@@ -116,7 +116,7 @@ private:
     uint32_t solidCount_ = 0;                 // usable_[0, solidCount_) are the solids
     std::vector<ColliderProxy> solids_;       // copies of the solids after push-out; rays read them
     UniformGrid solidGrid_;                   // the solids at their final positions
-    UniformGrid grid_;                        // every usable collider at its final position
+    UniformGrid triggerGrid_;                 // the usable triggers at their final positions
     Aabb solidExtent_{};                      // union of the solids' bounds; rays are clipped to it
     std::vector<Contribution> contributions_; // push shares found this step
     std::vector<Touch> touching_;             // trigger pairs overlapping this step

@@ -6,7 +6,18 @@
 
 namespace eng::phys {
 
+bool UniformGrid::sameCells(float cellSize, std::span<const Aabb> bounds) const {
+    if (!built_ || cellSize != cellSize_ || bounds.size() != ranges_.size()) return false;
+    for (size_t m = 0; m < bounds.size(); ++m)
+        if (rangeOf(bounds[m]) != ranges_[m]) return false;
+    return true;
+}
+
 void UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
+    // The filing depends only on each collider's cell rectangle: when none changed (a ship sails a
+    // small part of a cell in a step), the grid is already what it would be rebuilt to.
+    if (sameCells(cellSize, bounds)) return;
+    built_ = true;
     cellSize_ = cellSize;
     inverseCell_ = 1.f / cellSize;
     ranges_.resize(bounds.size());

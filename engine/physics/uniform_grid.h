@@ -1,5 +1,6 @@
 #pragma once
-// Broad phase: a uniform grid over x–z, rebuilt from scratch each step with a counting sort.
+// Broad phase: a uniform grid over x–z, rebuilt from scratch with a counting sort each step in which
+// some collider's cells changed.
 //
 // Why rebuilt rather than updated: nearly everything moves every step, and a counting sort of
 // (cell, collider) entries is a few linear passes over flat arrays with no per-object bookkeeping. Cells are
@@ -77,11 +78,14 @@ private:
         int32_t z;       // cell along z
         uint32_t member; // collider index
     };
+    // Every collider covers the cells it covered at the last build, with the same cell size.
+    bool sameCells(float cellSize, std::span<const Aabb> bounds) const;
     uint32_t bucketOf(int32_t x, int32_t z) const {
         uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u;
         return (h ^ (h >> 15)) & mask_;
     }
 
+    bool built_ = false;                // build has run: the lists below describe its colliders
     float cellSize_ = 8.f;              // cell edge, world units
     float inverseCell_ = 1.f / 8.f;     // 1 / cellSize_, cells per world unit
     uint32_t mask_ = 0;                 // bucket count - 1; the count is a power of two

@@ -58,17 +58,22 @@ bool CameraView::sees(glm::vec3 center, float radius) const {
     return top <= radius && bottom <= radius && right <= radius && left <= radius;
 }
 
-glm::vec3 Camera::viewportPoint(glm::vec3 world, float aspect) const {
+ViewportProjection Camera::projection(float aspect) const {
     const Transform& t = transform();
-    const glm::vec3 p = glm::inverse(t.rotation()) * (world - t.position()); // camera space, +z ahead
-    glm::vec2 half{0.f};                                                       // half the view, at depth p.z
-    if (orthographic) {
-        const float h = orthographicSizeAt(aspect);
-        half = glm::vec2(h * aspect, h);
-    } else {
-        const float h = std::tan(glm::radians(fieldOfViewAt(aspect)) * 0.5f) * std::max(p.z, 1e-4f);
-        half = glm::vec2(h * aspect, h);
-    }
+    ViewportProjection p;
+    p.eye = t.position();
+    p.toCamera = glm::inverse(t.rotation());
+    p.orthographic = orthographic;
+    p.halfHeight = orthographic ? orthographicSizeAt(aspect) : std::tan(glm::radians(fieldOfViewAt(aspect)) * 0.5f);
+    p.aspect = aspect;
+    return p;
+}
+
+glm::vec3 ViewportProjection::point(glm::vec3 world) const {
+    const glm::vec3 p = toCamera * (world - eye); // camera space, +z ahead
+    // Half the view at depth p.z.
+    const float h = orthographic ? halfHeight : halfHeight * std::max(p.z, 1e-4f);
+    const glm::vec2 half(h * aspect, h);
     return {0.5f + 0.5f * p.x / half.x, 0.5f + 0.5f * p.y / half.y, p.z};
 }
 

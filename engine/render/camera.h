@@ -23,6 +23,19 @@ struct CameraView {
     bool sees(glm::vec3 center, float radius) const;
 };
 
+// Where world points land in a view (Camera::viewportPoint), with the camera's pose and the view's
+// size per unit of depth worked out once for many points: the battle interface projects every ship.
+struct ViewportProjection {
+    glm::vec3 eye{0.f};             // camera world position
+    glm::quat toCamera{1, 0, 0, 0}; // inverse of the camera's world rotation
+    bool orthographic = false;      // the view's size does not grow with depth
+    float halfHeight = 1.f;         // orthographic: half the view's height, world units; perspective:
+                                    // tan of half the vertical field of view
+    float aspect = 1.f;             // view width / height
+
+    glm::vec3 point(glm::vec3 world) const; // as Camera::viewportPoint
+};
+
 // A view into the scene. The main camera is the active object tagged "MainCamera" carrying one.
 class Camera final : public Component {
 public:
@@ -55,7 +68,9 @@ public:
     // Where a world point lands in a view of `aspect`: x and y from 0 (left, bottom) to 1 (right,
     // top), z its depth ahead of the camera in world units (negative behind it, where x and y mean
     // nothing). The same projection the renderer draws with.
-    glm::vec3 viewportPoint(glm::vec3 world, float aspect) const;
+    glm::vec3 viewportPoint(glm::vec3 world, float aspect) const { return projection(aspect).point(world); }
+    // The projection viewportPoint uses, as the camera stands now, for a view of `aspect`.
+    ViewportProjection projection(float aspect) const;
 };
 
 } // namespace eng

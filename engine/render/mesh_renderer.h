@@ -45,6 +45,8 @@ public:
 private:
     friend class VisibilityPass;
     bool visible_ = false; // starts invisible; the first visibility pass may announce it
+    bool heard_ = false;   // a component that hears visibility was attached to its object since this
+                           // renderer was: only then can listened() be true, so only then is it asked
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/render/visibility_pass.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_info.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -16,7 +17,13 @@ std::unique_ptr<WorldPass> VisibilityPass::make(World& world) {
 }
 
 void VisibilityPass::attached(Component& component) {
-    if (auto* mr = componentCast<MeshRenderer>(&component)) renderers_.push_back(mr);
+    if (auto* mr = componentCast<MeshRenderer>(&component)) {
+        renderers_.push_back(mr);
+        mr->heard_ = mr->listened();
+    } else if (component.type() && component.type()->hearsVisibility) {
+        for (MeshRenderer* mr : component.object().getComponents<MeshRenderer>())
+            mr->heard_ = true;
+    }
 }
 
 void VisibilityPass::sweep() {
@@ -30,8 +37,9 @@ void VisibilityPass::visibility(World& world) {
     const CameraView view = camera ? camera->view(world.config().viewAspect) : CameraView{};
     for (size_t i = 0; i < renderers_.size(); ++i) {
         MeshRenderer* r = renderers_[i];
-        // Only renderers someone listens to are tested: the rest answer visible() when asked.
-        if (r->destroyed() || !r->listened()) continue;
+        // Only renderers someone listens to are tested: the rest answer visible() when asked. Most
+        // renderers never had a listener on their object, which a flag says without reading it.
+        if (!r->heard_ || r->destroyed() || !r->listened()) continue;
         const bool now = camera && r->inView(view);
         if (now == r->visible_) continue;
         r->visible_ = now;

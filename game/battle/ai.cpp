@@ -130,11 +130,15 @@ void AI::probe() {
     default: break; // 3 and 6: keep the steering already chosen
     }
     if (c != 9) escapeSide = 0;
-    if (c == 4 || c == 7)
-        world().log().line("!!!!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(c) + "  ", numbers(leftDir));
+    // The trace heads are put together in a string kept between probes: a line a bot a frame.
+    if (c == 4 || c == 7) {
+        traceHead.assign("!!!!!!!!!!!!!!!!!!!!!!!!!!!!").append(std::to_string(c)).append("  ");
+        world().log().line(traceHead, numbers(leftDir));
+    }
     timerRay = kProbeReset;
     wayway = c;
-    world().log().line(object().name() + " way:" + std::to_string(c) + "  ", numbers(targetPos));
+    traceHead.assign(object().name()).append(" way:").append(std::to_string(c)).append("  ");
+    world().log().line(traceHead, numbers(targetPos));
 }
 
 // Boxed in ahead and on both bows: head back past the beam, 45 degrees off astern, on the side whose

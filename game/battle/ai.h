@@ -3,6 +3,7 @@
 #include "engine/core/type_info.h"
 
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -35,6 +36,7 @@ private:
     eng::ObjectRef Character;           // the player's ship
     eng::ObjectRef pivotHero;           // the battle point "PivotAI"
     int32_t escapeSide = 0;             // +1 starboard, -1 port: kept while boxed in; 0 when free
+    std::string traceHead;              // the probe's trace line being written, kept for its capacity
 };
 
 } // namespace game

@@ -13,9 +13,11 @@ namespace game {
 
 bool HudView::measure(eng::World& world, const eng::Canvas& canvas) {
     const eng::GameObject* cam = world.mainCamera().get();
-    camera_ = cam ? cam->getComponent<eng::Camera>() : nullptr;
-    if (!camera_) return false;
+    const eng::Camera* camera = cam ? cam->getComponent<eng::Camera>() : nullptr;
+    camera_ = camera != nullptr;
+    if (!camera) return false;
     aspect_ = world.config().viewAspect;
+    projection_ = camera->projection(aspect_);
     // Canvas units depend only on the view's shape: measure a window of that shape.
     const glm::vec2 window{aspect_ * canvas.referenceResolution.y, canvas.referenceResolution.y};
     screen_ = window / eng::UiLayout::scaleFor(canvas, window);
@@ -26,7 +28,7 @@ glm::vec2 HudView::project(glm::vec3 world) const {
     if (!camera_) return 0.5f * screen_;
     // A point behind the camera (the sea just below a camera tilted down) lands far beyond the edge
     // its offset across and up the view says: the projection holds its depth at a tiny positive value.
-    const glm::vec3 v = camera_->viewportPoint(world, aspect_);
+    const glm::vec3 v = projection_.point(world);
     return glm::vec2(v.x, v.y) * screen_;
 }
 

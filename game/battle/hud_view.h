@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/render/camera.h"
 #include "game/battle/skill_panel_placement.h"
 
 #include <glm/glm.hpp>
 
 namespace eng {
 class World;
-class Camera;
 class Canvas;
 } // namespace eng
 
@@ -34,7 +34,8 @@ public:
     }
 
 private:
-    const eng::Camera* camera_ = nullptr; // valid only within the frame that measured
+    bool camera_ = false;                 // the world had a main camera when measured
+    eng::ViewportProjection projection_;  // the main camera's, as it stood when measured
     float aspect_ = 16.f / 9.f;           // view width / height
     glm::vec2 screen_{1920.f, 1080.f};    // canvas units
 };

@@ -9,8 +9,11 @@
 #include "game/battle/game_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace game {
 
@@ -32,6 +35,43 @@ float shortestTurn(float a, float b) {
     d -= 360.f * std::floor(d / 360.f);
     if (d > 180.f) d -= 360.f;
     return d;
+}
+
+// The rest turn bit for bit, +0 in every imaginary part: the turn a swing from local yaw 0 writes.
+bool exactlyAtRest(glm::quat q) {
+    return std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.f) && std::bit_cast<uint32_t>(q.x) == 0u &&
+           std::bit_cast<uint32_t>(q.y) == 0u && std::bit_cast<uint32_t>(q.z) == 0u;
+}
+
+// Where a cannon stands and how its rack is turned, in the world: what position() and the rack's
+// rotation() return, from one walk up the ancestors instead of one each, with the same arithmetic in
+// the same order (the point bottom-up, the turn top-down), so every bit is the same.
+struct Mount {
+    glm::vec3 position{0.f};        // the cannon's world position
+    glm::quat rackTurn{1, 0, 0, 0}; // the rack's world rotation; identity for a cannon at top level
+    bool racked = false;            // the cannon has a parent
+};
+
+Mount mountOf(const eng::Transform& t) {
+    constexpr size_t kDepth = 16; // a cannon sits two levels down: rack, ship
+    const eng::GameObject* chain[kDepth]; // the rack, then its ancestors up to the top
+    size_t n = 0;
+    for (const eng::GameObject* a = t.parent().get(); a; a = a->transform().parent().get()) {
+        if (n == kDepth) return {t.position(), t.parent()->transform().rotation(), true};
+        chain[n++] = a;
+    }
+    Mount m;
+    m.position = t.localPosition();
+    m.racked = n > 0;
+    for (size_t i = 0; i < n; ++i) {
+        const eng::Transform& a = chain[i]->transform();
+        m.position = a.localPosition() + a.localRotation() * (a.localScale() * m.position);
+    }
+    if (n == 0) return m;
+    m.rackTurn = chain[n - 1]->transform().localRotation();
+    for (size_t i = n - 1; i-- > 0;)
+        m.rackTurn = glm::normalize(m.rackTurn * chain[i]->transform().localRotation());
+    return m;
 }
 
 // A broadside cannon's object name, "1" to "10"; false when the name is not a whole decimal number.
@@ -101,10 +141,16 @@ void OnCannon::aim() {
     shotWide = true;
     eng::Transform& t = transform();
     if (eng::GameObject* target = targetPlayer.get()) {
-        // Turn at once, level, onto the bearing; there is no turning speed.
-        const float yaw = t.yaw();
-        const float toTarget = bearing(t.position(), target->transform().position());
-        t.setEulerAngles({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
+        // Turn at once, level, onto the bearing; there is no turning speed. The rack's world turn is
+        // worked out once for reading the cannon's heading and for writing the new one: the same
+        // steps as yaw() and setEulerAngles(), which would each walk up to the ship for it (and
+        // position() a third time).
+        const Mount mount = mountOf(t);
+        const glm::quat turn = mount.racked ? glm::normalize(mount.rackTurn * t.localRotation()) : t.localRotation();
+        const float yaw = eng::Transform::yawOf(turn);
+        const float toTarget = bearing(mount.position, target->transform().position());
+        const glm::quat heading = eng::Transform::fromEuler({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
+        t.setLocalRotation(mount.racked ? glm::inverse(mount.rackTurn) * heading : heading);
         if (Cnippel) {
             const float y = t.localYaw(); // [0, 360), relative to the rack
             if (y > angleCannon && y < 360.f - angleCannon) {
@@ -125,6 +171,8 @@ void OnCannon::aim() {
         return;
     }
     // Swing back toward the rest facing, local yaw 0; still free to fire along the present facing.
+    // Once there, the swing would write back the very same turn: nothing to do.
+    if (exactlyAtRest(t.localRotation())) return;
     const float y = t.localYaw();
     const float k = std::clamp(2.f * world().time().frame, 0.f, 1.f);
     t.setLocalEulerAngles({0.f, y + k * shortestTurn(y, 0.f), 0.f});

@@ -4,7 +4,9 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -20,6 +22,19 @@ struct Plate {
 // `height` overlap: from the lowest up, each plate rises just above (plus `gap`) any lower plate it
 // would cover. Ties of height keep the given order, so the result is the same in every bar.
 std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap);
+
+// The working lists of spreadPlates, kept between frames so that laying out allocates nothing once
+// they have grown.
+struct PlateSpreadScratch {
+    std::vector<size_t> order;       // plates from the lowest up; ties in the given order
+    std::vector<int64_t> columnOf;   // each plate's column
+    std::vector<std::pair<int64_t, size_t>> byColumn; // (column, rank in `order`), sorted
+    std::vector<int64_t> columns;    // distinct columns, ascending
+    std::vector<size_t> columnStart; // where each column's run starts in byColumn; one past the end last
+    std::vector<size_t> placedCount; // plates of each column placed so far
+};
+void spreadPlates(const std::vector<Plate>& plates, float height, float gap, PlateSpreadScratch& scratch,
+                  std::vector<float>& lift);
 
 // On a ship bar, after its InfoBar: lifts the bar above the bars of ships it would cover on screen,
 // so overlapping ships show every name and hit-point bar. Runs after the bar has followed its ship in
@@ -42,6 +57,10 @@ private:
     void layOut();              // lays out every bar's plate for this frame and hands out the lifts
     uint64_t layoutFrame = UINT64_MAX; // the frame whose layout `lift` holds
     glm::vec3 liftDirection{0.f, 0.f, 1.f}; // the camera's up in that frame: the way plates are lifted
+    std::vector<Plate> plates_;             // this frame's plates, when this bar laid them out
+    std::vector<PlateSpread*> bars_;        // their bars, in the same order
+    std::vector<float> lifts_;              // their lifts
+    PlateSpreadScratch scratch_;            // the layout's working lists
 };
 
 } // namespace game

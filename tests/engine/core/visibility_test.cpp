@@ -128,3 +128,30 @@ TEST(CoreVisibility, ScaleAndRendererEnableCount) {
 }
 
 } // namespace
+
+// The pass asks only renderers whose object got a listening behaviour: one added after the renderer,
+// to an object that had none, still hears the next change, and one removed again hears nothing.
+TEST(CoreVisibility, AListenerAddedAfterTheRendererHearsTheView) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    makeCamera(w, "Eye");
+    const eng::ObjectRef buoy = w.createObject("Buoy");
+    buoy->transform().setPosition({0, 0, 10});
+    buoy->addComponent<eng::MeshRenderer>();
+    tw.run(2);
+    EXPECT_THAT(sightings(tw.trace()), IsEmpty()) << "nobody listens yet";
+
+    bst::Recorder* ear = buoy->addComponent<bst::Recorder>();
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Buoy:visible"));
+    buoy->transform().setPosition({0, 0, -10});
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Buoy:invisible"));
+
+    w.destroy(ear);
+    tw.run(1);
+    buoy->transform().setPosition({0, 0, 10});
+    tw.run(2);
+    EXPECT_THAT(sightings(tw.trace()), IsEmpty()) << "the listener is gone";
+    EXPECT_TRUE(bst::at<eng::MeshRenderer>(buoy)->visible()) << "an unheard renderer answers as the camera stands";
+}

@@ -846,6 +846,45 @@ TEST_P(GridVersusBruteForce, SameContactsPushesAndRays) {
     }
 }
 
+// A step in which no collider changes cells reuses the last filing: moves inside a cell must still
+// begin contacts, push and block rays as they would after a fresh one.
+TEST(GridReuse, MovesWithinCellsStillMeetPushAndBlock) {
+    Stepper s;
+    std::vector<ColliderProxy> proxies = {
+        with(sphere({1.f, 0.f, 1.f}, 0.5f), 1, 0, true),       // a trigger, cell (0, 0)
+        with(sphere({5.f, 0.f, 1.f}, 0.5f), 2, 7, false),      // a ship, same cell
+        with(box({6.5f, 0.f, 6.f}, glm::vec3(0.5f)), 3),        // a rock, same cell
+    };
+    EXPECT_TRUE(s.step(proxies).empty());
+    EXPECT_TRUE(s.pushes.empty());
+    EXPECT_FALSE(s.world.raycast({3.f, 0.f, 3.f}, {1.f, 0.f, 0.f}, 4.f, ~0u));
+
+    proxies[1].center = {1.5f, 0.f, 1.f}; // onto the trigger, still in cell (0, 0)
+    proxies[2].center = {4.5f, 0.f, 3.f}; // across the ray's path, still in cell (0, 0)
+    EXPECT_EQ(s.step(proxies), (IdPairs{{1, 2}}));
+    EXPECT_TRUE(s.pushes.empty());
+    const std::optional<RayHit> hit = s.world.raycast({3.f, 0.f, 3.f}, {1.f, 0.f, 0.f}, 4.f, ~0u);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->proxy, 2u);
+    EXPECT_NEAR(hit->distance, 1.f, 1e-5f);
+
+    proxies[1].center = {4.3f, 0.f, 3.f}; // the ship sails into the rock
+    s.step(proxies);
+    ASSERT_EQ(s.pushes.size(), 1u);
+    EXPECT_EQ(s.pushes[0].body, 7u);
+    EXPECT_GT(glm::length(s.pushes[0].offset), 0.f);
+    EXPECT_FALSE(overlaps(proxies[1], proxies[2])) << "pushed clear of the rock";
+
+    proxies[1].center = {12.9f, 0.f, 1.f}; // the ship into cell (1, 0); the trigger stays
+    EXPECT_TRUE(s.step(proxies).empty());
+    const std::optional<RayHit> ahead = s.world.raycast({10.f, 0.f, 1.f}, {1.f, 0.f, 0.f}, 5.f, ~0u);
+    ASSERT_TRUE(ahead.has_value()) << "the ship is found in its new cell";
+    EXPECT_EQ(ahead->proxy, 1u);
+    EXPECT_NEAR(ahead->distance, 2.4f, 1e-4f);
+    proxies[0].center = {12.5f, 0.f, 1.f}; // now the trigger follows it there
+    EXPECT_EQ(s.step(proxies), (IdPairs{{1, 2}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, GridVersusBruteForce, testing::Values(8.f, 2.5f, 60.f),
                          [](const auto& i) { return test_support::caseName("Cell", i.param); });
 

@@ -367,7 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SpreadCase{"lowerStays", {{0.f, 1.f, 4.f}, {1.f, 0.f, 4.f}}, {1.5f, 0.f}},
                       SpreadCase{"clearAbove", {{0.f, 0.f, 4.f}, {0.f, 3.f, 4.f}}, {0.f, 0.f}},
                       SpreadCase{"threeStacked", {{0.f, 0.f, 4.f}, {0.5f, 0.f, 4.f}, {-0.5f, 0.2f, 4.f}}, {0.f, 2.5f, 4.8f}},
-                      SpreadCase{"wideNameReaches", {{0.f, 0.f, 12.f}, {5.f, 0.5f, 4.f}}, {0.f, 2.f}}),
+                      SpreadCase{"wideNameReaches", {{0.f, 0.f, 12.f}, {5.f, 0.5f, 4.f}}, {0.f, 2.f}},
+                      // Columns -1 and 0 (of the widest plate's width): neighbours are compared across them.
+                      SpreadCase{"acrossColumns", {{-0.5f, 0.f, 4.f}, {0.5f, 0.f, 4.f}, {3.9f, 0.1f, 4.f}}, {0.f, 2.5f, 4.9f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two ships on the very same spot: each plate (hit-point bar up to the top of its name) shows whole.
