@@ -71,11 +71,15 @@ std::unique_ptr<Mixer> Mixer::open(const ClipLibrary& library, std::string* erro
     m->channelChunk_.assign(static_cast<size_t>(voices), nullptr);
     m->channelBase_.assign(static_cast<size_t>(voices), 0.f);
     m->library_ = library;
+#ifdef __EMSCRIPTEN__
+    m->render(); // a page has no threads: the clips are made now, before the first frame
+#else
     try {
         m->worker_ = std::thread(&Mixer::render, m.get());
     } catch (const std::system_error&) {
-        m->render(); // no threads here (a browser build without them): made now, as before
+        m->render(); // the system refused a thread: made now, as before
     }
+#endif
     return m;
 }
 
