@@ -9,11 +9,11 @@
 #include "game/battle/game_manager.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace game {
 
@@ -37,10 +37,16 @@ float shortestTurn(float a, float b) {
     return d;
 }
 
+// A float's bits (std::bit_cast is missing from the browser toolchain's library).
+uint32_t bitsOf(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 // The rest turn bit for bit, +0 in every imaginary part: the turn a swing from local yaw 0 writes.
 bool exactlyAtRest(glm::quat q) {
-    return std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.f) && std::bit_cast<uint32_t>(q.x) == 0u &&
-           std::bit_cast<uint32_t>(q.y) == 0u && std::bit_cast<uint32_t>(q.z) == 0u;
+    return bitsOf(q.w) == bitsOf(1.f) && bitsOf(q.x) == 0u && bitsOf(q.y) == 0u && bitsOf(q.z) == 0u;
 }
 
 // Where a cannon stands and how its rack is turned, in the world: what position() and the rack's
