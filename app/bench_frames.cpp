@@ -22,19 +22,6 @@ constexpr float kStep = 1.f / 60.f;     // seconds of game time per frame
 constexpr int64_t kWarmUpFrames = 10;   // first frames build meshes and text textures: not measured
 constexpr int64_t kStretchFrames = 20;  // frames of one scene before the other takes its turn
 
-// One frame as the player gets it: input, the simulation step, drawing, and the GPU done with it.
-double timedFrame(Session& s, eng::Window& window) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    window.pump(s.world());
-    s.world().frame(kStep);
-    window.render(s.world());
-    window.renderer().finish();
-    const auto end = Clock::now();
-    window.swap();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
 // One frame of the independent reference: nothing but its drawing and the GPU done with it.
 double timedReferenceFrame(LitReference& lit, eng::Window& window, int64_t index) {
     using Clock = std::chrono::steady_clock;
@@ -50,6 +37,18 @@ double timedReferenceFrame(LitReference& lit, eng::Window& window, int64_t index
 std::string ms2(double v) { return fmt::format("{:.2f}", v); }
 
 } // namespace
+
+double timedFrame(Session& s, eng::Window& window) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    window.pump(s.world());
+    s.world().frame(kStep);
+    window.render(s.world());
+    window.renderer().finish();
+    const auto end = Clock::now();
+    window.swap();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
 
 FrameFigures summariseFrames(std::vector<double> frameMs) {
     FrameFigures f;

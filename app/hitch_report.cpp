@@ -2,13 +2,11 @@
 
 #include "app/bench_frames.h"
 #include "app/session.h"
-#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -16,21 +14,6 @@
 namespace app {
 
 namespace {
-
-constexpr float kStep = 1.f / 60.f; // seconds of game time per frame
-
-// One frame as the player gets it, the GPU done with it; milliseconds.
-double timedFrame(Session& s, eng::Window& window) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    window.pump(s.world());
-    s.world().frame(kStep);
-    window.render(s.world());
-    window.renderer().finish();
-    const auto end = Clock::now();
-    window.swap();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 // Two decimals: the machine varies far more than that between runs.
 double rounded(double ms) { return std::round(ms * 100.0) / 100.0; }

@@ -17,15 +17,20 @@ if [ -z "$exe" ]; then
     exe=build/release/app/broadside
 fi
 export SDL_AUDIODRIVER=dummy
+show() { # SCREEN ARGS...: the game with ARGS, on an Xvfb screen of SCREEN pixels (else offscreen)
+    local screen="$1"
+    shift
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 ${screen}x24" "$exe" "$@"
+    else
+        SDL_VIDEODRIVER=offscreen "$exe" "$@"
+    fi
+}
 # Frames per scene: enough for the camera to settle and the ships to get under way (1/60 s each).
 declare -A frames=([firstScene]=120 [Menu]=120 [0]=240 [1]=900 [2]=900 [3]=900 [Reward]=120)
 for scene in firstScene Menu 0 1 2 3 Reward; do
     args=(--profile :memory: --seed 7 --scene "$scene" --screenshot "$out/$scene.png" --frames "${frames[$scene]}")
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1280x720x24" "$exe" "${args[@]}"
-    else
-        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
-    fi
+    show 1280x720 "${args[@]}"
     echo "$out/$scene.png"
 done
 # Other window shapes: 4:3, a phone held upright and ultra-wide, for the hangar, a battle and the result.
@@ -33,11 +38,7 @@ for size in 1280x960 720x1280 2560x1080; do
     for scene in Menu 1 Reward; do
         file="$out/$scene-$size.png"
         args=(--profile :memory: --seed 7 --scene "$scene" --windowed "$size" --screenshot "$file" --frames "${frames[$scene]}")
-        if command -v xvfb-run >/dev/null; then
-            xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
-        else
-            SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
-        fi
+        show 2560x1440 "${args[@]}"
         echo "$file"
     done
 done
@@ -49,11 +50,7 @@ shot() { # NAME LANG SCENE FRAMES [CONSOLE LINE...]
     shift 4
     local args=(--profile :memory: --seed 7 --lang "$lang" --scene "$scene" --screenshot "$out/$name-$lang.png" --frames "$n")
     for line in "$@"; do args+=(--before "$line"); done
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1280x720x24" "$exe" "${args[@]}"
-    else
-        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
-    fi
+    show 1280x720 "${args[@]}"
     echo "$out/$name-$lang.png"
 }
 # The pause menu over a battle (Esc in a window), and the result screen of a match left through it.
@@ -94,11 +91,7 @@ guidance() { # SIZE
         i=$((i + 1))
     done < <(rivals)
     args+=(--before "frames 75")
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
-    else
-        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
-    fi
+    show 2560x1440 "${args[@]}"
     echo "$file"
 }
 for size in 1280x720 720x1280; do guidance "$size"; done
@@ -110,11 +103,7 @@ moment() { # NAME SIZE SCENE FRAMES [CONSOLE LINE...]
     shift 4
     local args=(--profile :memory: --seed 7 --scene "$scene" --windowed "$size" --screenshot "$out/$name.png" --frames "$n")
     for line in "$@"; do args+=(--before "$line"); done
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 2560x1440x24" "$exe" "${args[@]}"
-    else
-        SDL_VIDEODRIVER=offscreen "$exe" "${args[@]}"
-    fi
+    show 2560x1440 "${args[@]}"
     echo "$out/$name.png"
 }
 ball() { # X Z DAMAGE SHOOTER: console lines laying a still cannon ball fired by SHOOTER

@@ -105,6 +105,20 @@ float fillCode(const std::string& method) {
     return 0.f;
 }
 
+// A vertex array of one attribute (location 0, `components` floats a vertex) over a buffer of
+// `bytes` of `data` that never changes; left unbound.
+void staticVertices(GLuint& vao, GLuint& vbo, const float* data, size_t bytes, int components) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, components * static_cast<GLsizei>(sizeof(float)),
+                          nullptr);
+    glBindVertexArray(0);
+}
+
 } // namespace
 
 std::unique_ptr<Renderer> Renderer::create(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
@@ -148,34 +162,12 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     textCache_ = std::make_unique<TextCache>(*rasterizer_);
 
     const float quad[] = {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 1.f};
-    glGenVertexArrays(1, &quadVao_);
-    glGenBuffers(1, &quadVbo_);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-
+    staticVertices(quadVao_, quadVbo_, quad, sizeof(quad), 2);
     const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindVertexArray(0);
-
+    staticVertices(skyVao_, skyVbo_, tri, sizeof(tri), 2);
     // The flat water's square, in the sea grid's layout (x, z from -1 to 1 round its centre).
     const float square[] = {-1.f, 0.f, -1.f, 1.f, 0.f, -1.f, -1.f, 0.f, 1.f, 1.f, 0.f, 1.f};
-    glGenVertexArrays(1, &waterQuadVao_);
-    glGenBuffers(1, &waterQuadVbo_);
-    glBindVertexArray(waterQuadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, waterQuadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(square), square, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glBindVertexArray(0);
+    staticVertices(waterQuadVao_, waterQuadVbo_, square, sizeof(square), 3);
 
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -3,15 +3,13 @@
 // asserted: only that the figures exist, are ordered and describe the run asked for.
 #include "app/bench_frames.h"
 
+#include "tests/support/run_game.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,22 +36,7 @@ TEST(BenchFigures, NearestRankMedianAndNinetiethPercentile) {
     }
 }
 
-// Runs the game (no display, no sound card); its standard output and exit code.
-std::string runGame(const std::string& args, int* code) {
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 timeout 300 '" +
-                            std::string(BROADSIDE_EXE) + "' " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        *code = -1;
-        return out;
-    }
-    std::array<char, 4096> buf{};
-    while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
+using test_support::runGame;
 
 TEST(BenchFrames, PrintsOneJsonLineForTheBattleAndTheReference) {
     int code = -1;

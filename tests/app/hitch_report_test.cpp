@@ -3,13 +3,11 @@
 // consistent and describe the run asked for.
 #include "app/hitch_report.h"
 
+#include "tests/support/run_game.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,22 +38,7 @@ TEST(HitchFigures, MedianLongestAndWhichFrame) {
     }
 }
 
-// Runs the game (no display, no sound card); its standard output and exit code.
-std::string runGame(const std::string& args, int* code) {
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 timeout 300 '" +
-                            std::string(BROADSIDE_EXE) + "' " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        *code = -1;
-        return out;
-    }
-    std::array<char, 4096> buf{};
-    while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
+using test_support::runGame;
 
 TEST(HitchReport, OneLinePerSceneEnteredInTurn) {
     int code = -1;

@@ -30,8 +30,6 @@ namespace {
 using game::CanvasRect;
 using game::Controll;
 
-constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
-
 class BattleGuidance : public test_support::BattleSceneTest {
 protected:
     BattleGuidance() : BattleSceneTest(3) {}

@@ -28,8 +28,6 @@ namespace {
 
 using game::Controll;
 
-constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
-
 class CombatFeedbackMatch : public test_support::BattleSceneTest {
 protected:
     CombatFeedbackMatch() : BattleSceneTest(5) {}

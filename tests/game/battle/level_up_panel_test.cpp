@@ -9,9 +9,10 @@
 #include "game/battle/skill_panel.h"
 #include "game/battle/skill_panel_placement.h"
 #include "game/battle/skill_random.h"
-#include "tests/support/case_name.h"
 #include "tests/support/battle_scene.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fixture_world.h"
+#include "tests/support/window_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@ namespace {
 
 using game::CanvasRect;
 using game::Controll;
-
-constexpr float kFrame = 1.f / 60.f; // seconds per simulated frame
 
 class LevelUpPanel : public test_support::BattleSceneTest {
 protected:
@@ -71,11 +70,7 @@ protected:
     }
 };
 
-struct WindowShape {
-    const char* name; // case name
-    int width;        // pixels
-    int height;
-};
+using test_support::WindowShape;
 
 class LevelUpPanelShapes : public LevelUpPanel, public ::testing::WithParamInterface<WindowShape> {};
 

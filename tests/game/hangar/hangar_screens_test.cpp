@@ -14,6 +14,7 @@
 #include "game/hangar/menu_manager.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_world.h"
+#include "tests/support/window_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ constexpr float kSlack = 0.5f; // pixels: rounding at a box's edge
 const char* const kStatButtons[] = {"s_maxHp", "s_damage", "s_speed", "s_cannons", "s_cnippel", "s_backMine"};
 constexpr int32_t kHulls = 6; // the shipped catalogue
 
-struct Shape {
-    const char* name;
-    int width;  // window pixels
-    int height;
-};
+using Shape = test_support::WindowShape;
 const Shape kShapes[] = {{"wide16x9", 1280, 720}, {"desk4x3", 1280, 960}, {"ultra21x9", 2560, 1080},
                          {"phone720x1280", 720, 1280}};
 

@@ -7,11 +7,12 @@
 #include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
+#include "game/battle/combat_feedback.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
-#include "game/battle/combat_feedback.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_world.h"
+#include "tests/support/window_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,8 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kSlack = 0.5f; // pixels: rounding at the window's edge
 
-struct Shape {
-    const char* name; // case name
-    int width;        // window pixels
-    int height;
-};
-
-const Shape kShapes[] = {
-    {"wide16x9", 1920, 1080}, {"desk4x3", 1280, 960},     {"ultra21x9", 2560, 1080},
-    {"portrait9x16", 1080, 1920}, {"phone720x1280", 720, 1280},
-};
+using Shape = test_support::WindowShape;
+constexpr const auto& kShapes = test_support::kShippedWindowShapes;
 
 // What a screen looks like before its widgets are checked: a scene, and the buttons pressed to reach
 // the panel under test ("" presses nothing).

@@ -8,6 +8,7 @@
 #include "game/battle/game_manager.h"
 #include "game/tutorial/tutorial_manager.h"
 #include "tests/support/fixture_world.h"
+#include "tests/support/window_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,8 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-struct Shape {
-    const char* name; // case name
-    int width;        // window pixels
-    int height;
-};
-
-const Shape kShapes[] = {
-    {"wide16x9", 1920, 1080}, {"desk4x3", 1280, 960}, {"ultra21x9", 2560, 1080},
-    {"portrait9x16", 1080, 1920}, {"phone720x1280", 720, 1280},
-};
+using Shape = test_support::WindowShape;
+constexpr const auto& kShapes = test_support::kShippedWindowShapes;
 
 struct Box;
 std::string describe(const Box& b);
