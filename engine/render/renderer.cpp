@@ -142,12 +142,21 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
         *s.out = GlProgram::build(s.name, s.vs, s.fs, error);
         if (!*s.out) return false;
     }
+    // A software renderer clips every triangle of a shader that gives clip distances, whether or not
+    // the clipping is on: the clipped meshes have a program of their own.
+    if (desktop_) {
+        meshClipProgram_ = GlProgram::build("mesh clipped", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                                            "#define WATER_CLIP 1\n");
+        if (!meshClipProgram_) return false;
+    }
     // The complete variants are built now; the others when first drawn (each holds less of the code).
     seaProgram_ = ShaderVariants::build("sea", shaders::kSeaVertex, shaders::kSeaFragment, seaDefines, kSeaVariants,
                                         kZoneEdge | kFarFog, error);
     if (!seaProgram_) return false;
     waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
     if (!waterProgram_) return false;
+    waterFlatProgram_ = GlProgram::build("flat water", shaders::kWaterFlatVertex, shaders::kWaterFlatFragment, error);
+    if (!waterFlatProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -541,8 +550,22 @@ void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, si
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 }
 
+const GlProgram& Renderer::meshShader() const {
+    return stats_.waterLaidFlat && meshClipProgram_ ? *meshClipProgram_ : *meshProgram_;
+}
+
+void Renderer::useMeshProgram(const GlProgram*& current) {
+    current = &meshShader();
+    current->use();
+    glUniformMatrix4fv(current->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    glUniform1f(current->uniform("uClipBelow"), clipBelow_);
+    setLightUniforms(*current);
+    // Only the mesh shader gives a clip distance: the clipping is on while it draws.
+    if (stats_.waterLaidFlat) glEnable(GL_CLIP_DISTANCE0);
+}
+
 void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
-    glUniform1f(meshProgram_->uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
+    glUniform1f(meshShader().uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
     glBindVertexArray(m.vao);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
@@ -555,9 +578,8 @@ void Renderer::drawOpaque() {
               [&](size_t a, size_t b) { return meshItems_[a].mesh < meshItems_[b].mesh; });
     for (size_t i = 0; i < opaque_.size(); ++i)
         if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
-    meshProgram_->use();
-    glUniformMatrix4fv(meshProgram_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    setLightUniforms(*meshProgram_);
+    const GlProgram* current = nullptr;
+    useMeshProgram(current);
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i;
         const GpuMesh* m = meshItems_[opaque_[i]].mesh;
@@ -745,6 +767,31 @@ void Renderer::layWater(float seconds, bool shaded, int width, int height) {
         glBindVertexArray(seaMesh_->vao);
         glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
     }
+    ++stats_.drawCalls;
+}
+
+// Whether the half-size water can be laid over the whole window without depth: every pixel then sees
+// the flat water (the sea fills the view), and GL can clip the meshes at its height (desktop GL; GL ES
+// 3.0 has no clip distances). From above, a flat surface hides exactly what lies below it, so clipping
+// there draws what the water's depth did.
+bool Renderer::mayLayWaterFlat() const {
+    return meshClipProgram_ && !depthLaidWater_ && seaFillsView_ && view_.camera && view_.position.y > seaLevel_ + 0.01f;
+}
+
+// The half-size water over the whole window in place of the colour clear: a quad with the picture's
+// coordinates interpolated across it, no depth test or write. Its texels' centres land where layWater
+// puts them (window pixel x reads the picture at (x + 0.5) / (2 x its width)).
+void Renderer::layWaterFlat(int width, int height) {
+    const GlProgram& p = *waterFlatProgram_;
+    p.use();
+    glUniform2f(p.uniform("uUvMax"), static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
+                static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glEnable(GL_DEPTH_TEST);
     ++stats_.drawCalls;
 }
 
@@ -968,11 +1015,8 @@ void Renderer::drawBlended(uint64_t frame) {
     for (size_t i = 0; i < blended_.size();) {
         const Blended& b = blended_[i];
         if (b.kind == Kind::Mesh) {
-            if (current != meshProgram_.get()) {
-                current = meshProgram_.get();
-                current->use();
-                glUniformMatrix4fv(current->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-                setLightUniforms(*current);
+            if (current != &meshShader()) {
+                useMeshProgram(current);
                 glEnable(GL_DEPTH_TEST);
             }
             // Neighbours in the sorted order that share a mesh go in one instanced draw.
@@ -989,6 +1033,7 @@ void Renderer::drawBlended(uint64_t frame) {
             continue;
         }
         if (current != quadProgram_.get()) {
+            if (stats_.waterLaidFlat) glDisable(GL_CLIP_DISTANCE0);
             current = quadProgram_.get();
             current->use();
             // Sprites and text over ships stay readable: they are not hidden by the scene's geometry.
@@ -1196,17 +1241,24 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
     const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const bool waterShaded = shadeWater(seconds, width, height);
+    // Laid flat, the water covers every pixel: it stands in for the colour clear, and a full-window pass
+    // with depth (a software renderer's costliest kind) is saved.
+    const bool flat = waterShaded && mayLayWaterFlat();
     glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(flat ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (view_.camera) {
+        clipBelow_ = seaLevel_ + 0.01f; // the height the water is laid at
+        stats_.waterLaidFlat = flat;
+        if (flat) layWaterFlat(width, height);
         drawOpaque();
-        layWater(seconds, waterShaded, width, height);
-        if (!seaCoversView()) drawSky();
+        if (!flat) layWater(seconds, waterShaded, width, height);
+        if (!flat && !seaCoversView()) drawSky();
         drawBlended(frame);
+        if (flat) glDisable(GL_CLIP_DISTANCE0);
     }
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
