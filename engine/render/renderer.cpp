@@ -550,22 +550,32 @@ void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, si
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 }
 
-const GlProgram& Renderer::meshShader() const {
-    return stats_.waterLaidFlat && meshClipProgram_ ? *meshClipProgram_ : *meshProgram_;
+// The mesh program for the items order[from, to): clipped at the water's height while the water lies
+// flat and one of them may reach below it (hulls, shores), else the plain one. Clipping costs the
+// drawing thread work for every triangle of a clipped draw, so masts, sails and guns are spared it.
+const GlProgram& Renderer::meshShaderFor(const std::vector<size_t>& order, size_t from, size_t to) const {
+    if (!stats_.waterLaidFlat || !meshClipProgram_) return *meshProgram_;
+    for (size_t i = from; i < to; ++i) {
+        const MeshItem& it = meshItems_[order[i]];
+        if (it.model[3].y - it.mesh->radius * maxAxisScale(it.model) <= clipBelow_) return *meshClipProgram_;
+    }
+    return *meshProgram_;
 }
 
-void Renderer::useMeshProgram(const GlProgram*& current) {
-    current = &meshShader();
-    current->use();
-    glUniformMatrix4fv(current->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    glUniform1f(current->uniform("uClipBelow"), clipBelow_);
-    setLightUniforms(*current);
-    // Only the mesh shader gives a clip distance: the clipping is on while it draws.
-    if (stats_.waterLaidFlat) glEnable(GL_CLIP_DISTANCE0);
+void Renderer::useMeshProgram(const GlProgram& p, const GlProgram*& current) {
+    if (&p == current) return;
+    current = &p;
+    p.use();
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    glUniform1f(p.uniform("uClipBelow"), clipBelow_);
+    setLightUniforms(p);
+    // Only the clipped program gives a clip distance: the clipping is on while it draws.
+    if (&p == meshClipProgram_.get()) glEnable(GL_CLIP_DISTANCE0);
+    else if (meshClipProgram_) glDisable(GL_CLIP_DISTANCE0);
 }
 
-void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
-    glUniform1f(meshShader().uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
+void Renderer::drawMeshRun(const GlProgram& p, const GpuMesh& m, size_t count) {
+    glUniform1f(p.uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
     glBindVertexArray(m.vao);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
@@ -579,13 +589,14 @@ void Renderer::drawOpaque() {
     for (size_t i = 0; i < opaque_.size(); ++i)
         if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
     const GlProgram* current = nullptr;
-    useMeshProgram(current);
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i;
         const GpuMesh* m = meshItems_[opaque_[i]].mesh;
         while (j < opaque_.size() && meshItems_[opaque_[j]].mesh == m) ++j;
+        const GlProgram& p = meshShaderFor(opaque_, i, j);
+        useMeshProgram(p, current);
         uploadInstances(opaque_, i, j);
-        drawMeshRun(*m, j - i);
+        drawMeshRun(p, *m, j - i);
         ++stats_.opaqueBatches;
         i = j;
     }
@@ -1015,10 +1026,6 @@ void Renderer::drawBlended(uint64_t frame) {
     for (size_t i = 0; i < blended_.size();) {
         const Blended& b = blended_[i];
         if (b.kind == Kind::Mesh) {
-            if (current != &meshShader()) {
-                useMeshProgram(current);
-                glEnable(GL_DEPTH_TEST);
-            }
             // Neighbours in the sorted order that share a mesh go in one instanced draw.
             size_t j = i;
             const GpuMesh* m = meshItems_[b.index].mesh;
@@ -1027,13 +1034,18 @@ void Renderer::drawBlended(uint64_t frame) {
                 opaque_.push_back(blended_[j].index);
                 ++j;
             }
+            const GlProgram& p = meshShaderFor(opaque_, 0, opaque_.size());
+            if (&p != current) {
+                useMeshProgram(p, current);
+                glEnable(GL_DEPTH_TEST);
+            }
             uploadInstances(opaque_, 0, opaque_.size());
-            drawMeshRun(*m, opaque_.size());
+            drawMeshRun(p, *m, opaque_.size());
             i = j;
             continue;
         }
         if (current != quadProgram_.get()) {
-            if (stats_.waterLaidFlat) glDisable(GL_CLIP_DISTANCE0);
+            if (current && current == meshClipProgram_.get()) glDisable(GL_CLIP_DISTANCE0);
             current = quadProgram_.get();
             current->use();
             // Sprites and text over ships stay readable: they are not hidden by the scene's geometry.

@@ -172,8 +172,8 @@ private:
     void layWater(float seconds, bool shaded, int width, int height);
     bool mayLayWaterFlat() const;
     void layWaterFlat(int width, int height);
-    const GlProgram& meshShader() const; // the mesh program this frame draws with
-    void useMeshProgram(const GlProgram*& current);
+    const GlProgram& meshShaderFor(const std::vector<size_t>& order, size_t from, size_t to) const;
+    void useMeshProgram(const GlProgram& p, const GlProgram*& current);
     GLsizei seaIndexCount() const;
     float seaReach() const;
     bool prepareWaterTarget(int width, int height);
@@ -186,7 +186,7 @@ private:
     unsigned seaParts() const;
     void drawSky();
     void drawBlended(uint64_t frame);
-    void drawMeshRun(const GpuMesh& m, size_t count);
+    void drawMeshRun(const GlProgram& p, const GpuMesh& m, size_t count);
     void drawSprite(const SpriteItem& s);
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
