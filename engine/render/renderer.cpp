@@ -52,6 +52,9 @@ constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
+// GL_CLIP_DISTANCE0 of desktop GL, which the GL ES 3.0 headers of the browser build lack (the clipped
+// meshes are drawn on desktop GL only).
+constexpr GLenum kClipDistance0 = 0x3000;
 
 #ifdef __EMSCRIPTEN__
 constexpr size_t kPaintThreads = 1;   // a page has no threads: pictures are painted one by one
@@ -570,8 +573,8 @@ void Renderer::useMeshProgram(const GlProgram& p, const GlProgram*& current) {
     glUniform1f(p.uniform("uClipBelow"), clipBelow_);
     setLightUniforms(p);
     // Only the clipped program gives a clip distance: the clipping is on while it draws.
-    if (&p == meshClipProgram_.get()) glEnable(GL_CLIP_DISTANCE0);
-    else if (meshClipProgram_) glDisable(GL_CLIP_DISTANCE0);
+    if (&p == meshClipProgram_.get()) glEnable(kClipDistance0);
+    else if (meshClipProgram_) glDisable(kClipDistance0);
 }
 
 void Renderer::drawMeshRun(const GlProgram& p, const GpuMesh& m, size_t count) {
@@ -1045,7 +1048,7 @@ void Renderer::drawBlended(uint64_t frame) {
             continue;
         }
         if (current != quadProgram_.get()) {
-            if (current && current == meshClipProgram_.get()) glDisable(GL_CLIP_DISTANCE0);
+            if (current && current == meshClipProgram_.get()) glDisable(kClipDistance0);
             current = quadProgram_.get();
             current->use();
             // Sprites and text over ships stay readable: they are not hidden by the scene's geometry.
@@ -1270,7 +1273,7 @@ void Renderer::draw(World& world, int width, int height) {
         if (!flat) layWater(seconds, waterShaded, width, height);
         if (!flat && !seaCoversView()) drawSky();
         drawBlended(frame);
-        if (flat) glDisable(GL_CLIP_DISTANCE0);
+        if (flat) glDisable(kClipDistance0);
     }
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
