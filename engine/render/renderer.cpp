@@ -52,9 +52,6 @@ constexpr float kViewGridGrowth = 0.08f; // share of the half window
 // The sea's pixels lie within this of the flat sea the view is measured on (its vertices swell a
 // little under the sea level): world units of margin for the tests that leave parts out.
 constexpr float kSeaViewMargin = 1.f;
-// GL_CLIP_DISTANCE0 of desktop GL, which the GL ES 3.0 headers of the browser build lack (the clipped
-// meshes are drawn on desktop GL only).
-constexpr GLenum kClipDistance0 = 0x3000;
 
 #ifdef __EMSCRIPTEN__
 constexpr size_t kPaintThreads = 1;   // a page has no threads: pictures are painted one by one
@@ -145,21 +142,12 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
         *s.out = GlProgram::build(s.name, s.vs, s.fs, error);
         if (!*s.out) return false;
     }
-    // A software renderer clips every triangle of a shader that gives clip distances, whether or not
-    // the clipping is on: the clipped meshes have a program of their own.
-    if (desktop_) {
-        meshClipProgram_ = GlProgram::build("mesh clipped", shaders::kMeshVertex, shaders::kMeshFragment, error,
-                                            "#define WATER_CLIP 1\n");
-        if (!meshClipProgram_) return false;
-    }
     // The complete variants are built now; the others when first drawn (each holds less of the code).
     seaProgram_ = ShaderVariants::build("sea", shaders::kSeaVertex, shaders::kSeaFragment, seaDefines, kSeaVariants,
                                         kZoneEdge | kFarFog, error);
     if (!seaProgram_) return false;
     waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
     if (!waterProgram_) return false;
-    waterFlatProgram_ = GlProgram::build("flat water", shaders::kWaterFlatVertex, shaders::kWaterFlatFragment, error);
-    if (!waterFlatProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -553,32 +541,8 @@ void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, si
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 }
 
-// The mesh program for the items order[from, to): clipped at the water's height while the water lies
-// flat and one of them may reach below it (hulls, shores), else the plain one. Clipping costs the
-// drawing thread work for every triangle of a clipped draw, so masts, sails and guns are spared it.
-const GlProgram& Renderer::meshShaderFor(const std::vector<size_t>& order, size_t from, size_t to) const {
-    if (!stats_.waterLaidFlat || !meshClipProgram_) return *meshProgram_;
-    for (size_t i = from; i < to; ++i) {
-        const MeshItem& it = meshItems_[order[i]];
-        if (it.model[3].y - it.mesh->radius * maxAxisScale(it.model) <= clipBelow_) return *meshClipProgram_;
-    }
-    return *meshProgram_;
-}
-
-void Renderer::useMeshProgram(const GlProgram& p, const GlProgram*& current) {
-    if (&p == current) return;
-    current = &p;
-    p.use();
-    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
-    glUniform1f(p.uniform("uClipBelow"), clipBelow_);
-    setLightUniforms(p);
-    // Only the clipped program gives a clip distance: the clipping is on while it draws.
-    if (&p == meshClipProgram_.get()) glEnable(kClipDistance0);
-    else if (meshClipProgram_) glDisable(kClipDistance0);
-}
-
-void Renderer::drawMeshRun(const GlProgram& p, const GpuMesh& m, size_t count) {
-    glUniform1f(p.uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
+void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
+    glUniform1f(meshProgram_->uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
     glBindVertexArray(m.vao);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
@@ -591,15 +555,15 @@ void Renderer::drawOpaque() {
               [&](size_t a, size_t b) { return meshItems_[a].mesh < meshItems_[b].mesh; });
     for (size_t i = 0; i < opaque_.size(); ++i)
         if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
-    const GlProgram* current = nullptr;
+    meshProgram_->use();
+    glUniformMatrix4fv(meshProgram_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    setLightUniforms(*meshProgram_);
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i;
         const GpuMesh* m = meshItems_[opaque_[i]].mesh;
         while (j < opaque_.size() && meshItems_[opaque_[j]].mesh == m) ++j;
-        const GlProgram& p = meshShaderFor(opaque_, i, j);
-        useMeshProgram(p, current);
         uploadInstances(opaque_, i, j);
-        drawMeshRun(p, *m, j - i);
+        drawMeshRun(*m, j - i);
         ++stats_.opaqueBatches;
         i = j;
     }
@@ -781,31 +745,6 @@ void Renderer::layWater(float seconds, bool shaded, int width, int height) {
         glBindVertexArray(seaMesh_->vao);
         glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
     }
-    ++stats_.drawCalls;
-}
-
-// Whether the half-size water can be laid over the whole window without depth: every pixel then sees
-// the flat water (the sea fills the view), and GL can clip the meshes at its height (desktop GL; GL ES
-// 3.0 has no clip distances). From above, a flat surface hides exactly what lies below it, so clipping
-// there draws what the water's depth did.
-bool Renderer::mayLayWaterFlat() const {
-    return meshClipProgram_ && !depthLaidWater_ && seaFillsView_ && view_.camera && view_.position.y > seaLevel_ + 0.01f;
-}
-
-// The half-size water over the whole window in place of the colour clear: a quad with the picture's
-// coordinates interpolated across it, no depth test or write. Its texels' centres land where layWater
-// puts them (window pixel x reads the picture at (x + 0.5) / (2 x its width)).
-void Renderer::layWaterFlat(int width, int height) {
-    const GlProgram& p = *waterFlatProgram_;
-    p.use();
-    glUniform2f(p.uniform("uUvMax"), static_cast<float>(width) / static_cast<float>(2 * waterSize_.x),
-                static_cast<float>(height) / static_cast<float>(2 * waterSize_.y));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, waterTexture_);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(quadVao_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glEnable(GL_DEPTH_TEST);
     ++stats_.drawCalls;
 }
 
@@ -1029,6 +968,13 @@ void Renderer::drawBlended(uint64_t frame) {
     for (size_t i = 0; i < blended_.size();) {
         const Blended& b = blended_[i];
         if (b.kind == Kind::Mesh) {
+            if (current != meshProgram_.get()) {
+                current = meshProgram_.get();
+                current->use();
+                glUniformMatrix4fv(current->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+                setLightUniforms(*current);
+                glEnable(GL_DEPTH_TEST);
+            }
             // Neighbours in the sorted order that share a mesh go in one instanced draw.
             size_t j = i;
             const GpuMesh* m = meshItems_[b.index].mesh;
@@ -1037,18 +983,12 @@ void Renderer::drawBlended(uint64_t frame) {
                 opaque_.push_back(blended_[j].index);
                 ++j;
             }
-            const GlProgram& p = meshShaderFor(opaque_, 0, opaque_.size());
-            if (&p != current) {
-                useMeshProgram(p, current);
-                glEnable(GL_DEPTH_TEST);
-            }
             uploadInstances(opaque_, 0, opaque_.size());
-            drawMeshRun(p, *m, opaque_.size());
+            drawMeshRun(*m, opaque_.size());
             i = j;
             continue;
         }
         if (current != quadProgram_.get()) {
-            if (current && current == meshClipProgram_.get()) glDisable(kClipDistance0);
             current = quadProgram_.get();
             current->use();
             // Sprites and text over ships stay readable: they are not hidden by the scene's geometry.
@@ -1256,24 +1196,17 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
     const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const bool waterShaded = shadeWater(seconds, width, height);
-    // Laid flat, the water covers every pixel: it stands in for the colour clear, and a full-window pass
-    // with depth (a software renderer's costliest kind) is saved.
-    const bool flat = waterShaded && mayLayWaterFlat();
     glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
-    glClear(flat ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (view_.camera) {
-        clipBelow_ = seaLevel_ + 0.01f; // the height the water is laid at
-        stats_.waterLaidFlat = flat;
-        if (flat) layWaterFlat(width, height);
         drawOpaque();
-        if (!flat) layWater(seconds, waterShaded, width, height);
-        if (!flat && !seaCoversView()) drawSky();
+        layWater(seconds, waterShaded, width, height);
+        if (!seaCoversView()) drawSky();
         drawBlended(frame);
-        if (flat) glDisable(kClipDistance0);
     }
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);

@@ -3,9 +3,7 @@
 //   1. opaque meshes, batched per mesh and drawn instanced;
 //   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
 //      hull shadows and wakes, each on its own small quad over the water; both shaded at half the window's size into
-//      a picture of their own, then laid on the sea's surface at full size with its depth; or, when the sea fills the
-//      view (desktop GL), laid first over the whole window in place of the colour clear, without depth, every mesh
-//      then clipped at the water's height (a flat surface seen from above hides just what lies below it);
+//      a picture of their own, then laid on the sea's surface at full size with its depth;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -73,7 +71,6 @@ public:
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
         bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
         bool waterHalfSize = false; // the sea and foam were shaded at half the window's size
-        bool waterLaidFlat = false; // and laid over the whole window without depth, the meshes clipped at its height
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -88,9 +85,6 @@ public:
     // Shades the sea and foam straight into the frame at its full size instead of at half size (for
     // comparing the two). Off by default.
     void setFullSizeWater(bool on) { fullSizeWater_ = on; }
-    // Lays the half-size water with its depth after the opaque meshes even where it could be laid flat
-    // over the whole window first (for comparing the two). Off by default.
-    void setDepthLaidWater(bool on) { depthLaidWater_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -170,10 +164,6 @@ private:
     void drawOpaque();
     bool shadeWater(float seconds, int width, int height);
     void layWater(float seconds, bool shaded, int width, int height);
-    bool mayLayWaterFlat() const;
-    void layWaterFlat(int width, int height);
-    const GlProgram& meshShaderFor(const std::vector<size_t>& order, size_t from, size_t to) const;
-    void useMeshProgram(const GlProgram& p, const GlProgram*& current);
     GLsizei seaIndexCount() const;
     float seaReach() const;
     bool prepareWaterTarget(int width, int height);
@@ -186,7 +176,7 @@ private:
     unsigned seaParts() const;
     void drawSky();
     void drawBlended(uint64_t frame);
-    void drawMeshRun(const GlProgram& p, const GpuMesh& m, size_t count);
+    void drawMeshRun(const GpuMesh& m, size_t count);
     void drawSprite(const SpriteItem& s);
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
@@ -211,11 +201,9 @@ private:
     Log* log_ = nullptr;                       // the world's, during draw(): content errors go there
     bool desktop_ = true;                      // desktop GL (else GL ES)
     std::unique_ptr<GlProgram> meshProgram_;   // lit, instanced meshes
-    std::unique_ptr<GlProgram> meshClipProgram_; // the same, clipped at the water's height (desktop GL; else null)
     std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
     std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
     std::unique_ptr<GlProgram> waterProgram_;  // lays the half-size water picture on the sea
-    std::unique_ptr<GlProgram> waterFlatProgram_; // lays it over the whole window, without depth
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
@@ -291,8 +279,6 @@ private:
     uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
-    bool depthLaidWater_ = false;              // the water never laid flat (setDepthLaidWater)
-    float clipBelow_ = 0.f;                    // world height the meshes are clipped at while the water lies flat
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };

@@ -70,7 +70,6 @@ layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec2 iMaterial;
 uniform mat4 uViewProj;
-uniform float uClipBelow; // world height under which nothing is drawn (WATER_CLIP)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -78,11 +77,6 @@ out vec2 vMaterial;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
-#ifdef WATER_CLIP
-    // Under a flat water laid without depth, what lies below its surface is cut away here instead
-    // (desktop GL only: GL ES 3.0 has no clip distances).
-    gl_ClipDistance[0] = w.y - uClipBelow;
-#endif
     vWorld = w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vec3 tinted = iColor.rgb * (aTintShade.y * 2.0);
@@ -269,29 +263,6 @@ uniform vec2 uWaterScale; // 1 / (2 x its size in texels): window pixels to text
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vec4(texture(uWater, gl_FragCoord.xy * uWaterScale).rgb, 1.0);
-}
-)";
-
-// The half-size water over the whole window when the sea fills the view: the flat water is then
-// everywhere, so it needs no depth of its own (what lies under it is clipped at its height instead);
-// the picture's coordinates are interpolated across the window (uUvMax at the far corner) rather than
-// worked out from gl_FragCoord at every pixel.
-const char* const kWaterFlatVertex = R"(
-layout(location = 0) in vec2 aPos; // 0 to 1 across the window
-uniform vec2 uUvMax; // the window's far corner in the picture's coordinates
-out vec2 vUv;
-void main() {
-    vUv = aPos * uUvMax;
-    gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const kWaterFlatFragment = R"(
-uniform sampler2D uWater; // the sea and foam at half size
-in vec2 vUv;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    fragColor = texture(uWater, vUv);
 }
 )";
 

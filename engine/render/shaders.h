@@ -16,10 +16,6 @@ extern const char* const kSeaFragment;
 // surface the foam lies on (with its depth, so ships and marks meet the water as before).
 extern const char* const kWaterVertex;
 extern const char* const kWaterFragment;
-// The same picture over the whole window without depth, when the sea fills the view (the meshes are
-// then clipped at the water's height instead).
-extern const char* const kWaterFlatVertex;
-extern const char* const kWaterFlatFragment;
 
 // Island surf and hull wakes: flat quads over the sea, blended.
 extern const char* const kFoamVertex;

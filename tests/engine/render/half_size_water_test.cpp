@@ -2,7 +2,6 @@
 // matches the sea shaded at full size but for the filtering, at even and odd window sizes, in the
 // hangar and in battles (a picture shifted or stretched by a pixel shows along every shore and hull);
 // and drawn into a framebuffer of the caller's own, the sea lands there and that framebuffer stays bound.
-// Where the sea fills the view the picture is laid flat, without depth: see FlatWater.
 #include "tests/engine/render/render_env.h"
 #include "tests/support/case_name.h"
 
@@ -73,80 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HalfSizeWater,
                              return test_support::caseName("Scene", i.param.scene, "W", i.param.width, "H",
                                                            i.param.height);
                          });
-
-// Where the sea fills the view, the half-size water is laid over the whole window without depth and
-// the meshes are clipped at its height: the frame matches the water laid with its depth after the
-// meshes, but for the few pixels along waterlines where a clipped edge and a depth test round apart.
-struct FlatCase {
-    const char* scene; // real content scene
-    int frames;        // played before the frames compared
-    int width, height; // window pixels
-    bool flat;         // the sea fills this view, so the water is laid flat
-};
-
-class FlatWater : public ::testing::TestWithParam<FlatCase> {};
-
-TEST_P(FlatWater, MatchesTheWaterLaidWithItsDepth) {
-    const FlatCase& c = GetParam();
-    gfx::ContentWorld cw(BROADSIDE_CONTENT);
-    auto window = gfx::openWindow(c.width, c.height);
-    std::string error;
-    ASSERT_TRUE(cw.world().loadSceneNow(c.scene, &error)) << error;
-    for (int i = 0; i < c.frames; ++i) cw.world().frame(1.f / 60.f);
-    eng::Renderer& r = window->renderer();
-    std::vector<uint8_t> flat, laid;
-    window->render(cw.world());
-    window->readPixels(flat);
-    window->swap();
-    EXPECT_EQ(r.stats().waterLaidFlat, c.flat);
-    EXPECT_TRUE(r.stats().waterHalfSize);
-    const int flatCalls = r.stats().drawCalls;
-    r.setDepthLaidWater(true);
-    window->render(cw.world());
-    window->readPixels(laid);
-    window->swap();
-    EXPECT_FALSE(r.stats().waterLaidFlat);
-    EXPECT_EQ(r.stats().drawCalls, flatCalls) << "the same draws, in another order";
-    r.setDepthLaidWater(false);
-    ASSERT_EQ(flat.size(), laid.size());
-    const FrameDiff d = compare(flat, laid);
-    EXPECT_LT(d.mean, 0.05) << "levels on average (a picture a pixel off gives 0.8, a hull left under water more)";
-    EXPECT_LT(d.strong, 0.0005) << "share of pixels far apart (along waterlines, at most)";
-    // The frame after goes back to the flat water: nothing of the depth-laid path is left switched on.
-    std::vector<uint8_t> again;
-    window->render(cw.world());
-    window->readPixels(again);
-    EXPECT_EQ(again, flat);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenes, FlatWater,
-                         ::testing::Values(FlatCase{"Menu", 30, 640, 360, true}, FlatCase{"1", 60, 640, 360, true},
-                                           FlatCase{"1", 60, 641, 359, true}, FlatCase{"2", 90, 480, 270, true},
-                                           FlatCase{"Menu", 30, 360, 640, false}),
-                         [](const auto& i) {
-                             return test_support::caseName("Scene", i.param.scene, "W", i.param.width, "H",
-                                                           i.param.height);
-                         });
-
-TEST(FlatWaterClip, ScenesWithoutSeaDrawEveryMeshWhole) {
-    // The plain reference has a flat surface at height 0 and no sea: nothing may be clipped there.
-    gfx::ContentWorld cw(BROADSIDE_CONTENT);
-    auto window = gfx::openWindow(320, 240);
-    std::string error;
-    ASSERT_TRUE(cw.world().loadSceneNow("benchPlain", &error)) << error;
-    cw.world().frame(1.f / 60.f);
-    std::vector<uint8_t> pixels;
-    window->render(cw.world());
-    window->readPixels(pixels);
-    EXPECT_FALSE(window->renderer().stats().waterLaidFlat);
-    // Its surface's blue fills the bottom row (the clear colour is a lighter sky blue).
-    size_t surface = 0;
-    for (size_t x = 0; x < 320; ++x) {
-        const uint8_t* p = &pixels[x * 4]; // readPixels: bottom row first
-        surface += p[2] > p[0] + 40 && p[1] < 200 ? 1 : 0;
-    }
-    EXPECT_GT(surface, 300u) << "the plain surface is drawn across the bottom row";
-}
 
 TEST(HalfSizeWaterTarget, TheFrameLandsInTheCallersFramebufferWhichStaysBound) {
     constexpr int kWidth = 320, kHeight = 240; // the smallest window
