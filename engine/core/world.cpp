@@ -500,6 +500,7 @@ void World::destroy(Component* component) {
     noteDying(*component);
     component->destroyed_ = true;
     componentSweep_.push_back(component->objectRef());
+    for (const auto& pass : passes_) pass->detached(*component);
 }
 
 void World::runDelayedDestroys() {
