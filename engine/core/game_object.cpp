@@ -67,7 +67,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::string_view typ
     raw->type_ = world_.types().find(typeName);
     raw->classKey_ = key ? key : (raw->type_ ? raw->type_->classKey : nullptr);
     raw->uid_ = world_.nextComponentUid();
-    components_.push_back(std::move(c));
+    components_.push_back({std::move(c), raw->classKey_, raw->uid_});
     world_.onAttached(*raw);
     if (runCreate && !destroyed_) {
         if (auto* b = componentCast<Behaviour>(raw); b && activeInHierarchy()) {
@@ -116,12 +116,15 @@ void Component::setEnabled(bool on) {
 
 void Behaviour::removeSelf() { world().destroy(this); }
 
+Component* GameObject::componentByUid(uint64_t uid) const {
+    for (const ComponentSlot& c : components_)
+        if (c.uid == uid && !c->destroyed()) return c.get();
+    return nullptr;
+}
+
 Component* CompRefBase::resolve() const {
     GameObject* g = object_.get();
-    if (!g) return nullptr;
-    for (const auto& c : g->components())
-        if (c->uid() == uid_ && !c->destroyed()) return c.get();
-    return nullptr;
+    return g ? g->componentByUid(uid_) : nullptr;
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

@@ -6,11 +6,25 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace eng {
 
 class World;
+
+// One component as its object lists it: the owning pointer, and beside it what lookups compare (the
+// class key, the uid), so that finding a component reads this array, not every component before it.
+// Reads like the pointer it holds (slot->enabled(), slot.get()).
+struct ComponentSlot {
+    std::unique_ptr<Component> owned; // never null
+    const void* key = nullptr;        // owned->classKey()
+    uint64_t uid = 0;                 // owned->uid()
+
+    Component* get() const { return owned.get(); }
+    Component* operator->() const { return owned.get(); }
+    Component& operator*() const { return *owned; }
+};
 
 // A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 // Aligned to a cache line so that the fields the frame reads share as few lines as they can.
@@ -38,6 +52,10 @@ public:
 
     bool destroyed() const { return destroyed_; }
     bool survivesSceneLoad() const { return survive_; }
+    // A watched object's position writes and reparentings are counted (World::watchedMoves), so that a
+    // cache of where it stands knows when it has gone stale.
+    bool watched() const { return watched_; }
+    void setWatched(bool on) { watched_ = on; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -46,12 +64,18 @@ public:
     World& world() const { return world_; }
     uint64_t creationOrder() const { return creationOrder_; }
 
-    // First live component of type T (or derived from it); nullptr if none.
+    // First live component of type T (or derived from it); nullptr if none. A final T is found by
+    // its class key in the slots alone, reading only the component that matches.
     template <class T>
     T* getComponent() const {
-        for (const auto& c : components_)
-            if (!c->destroyed_)
-                if (auto* t = componentCast<T>(c.get())) return t;
+        if constexpr (std::is_final_v<T>) {
+            for (const ComponentSlot& c : components_)
+                if (c.key == classKey<T>() && !c->destroyed_) return static_cast<T*>(c.get());
+        } else {
+            for (const ComponentSlot& c : components_)
+                if (!c->destroyed_)
+                    if (auto* t = componentCast<T>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>
@@ -70,7 +94,9 @@ public:
         return out;
     }
     Component* getComponent(std::string_view typeName) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<ComponentSlot>& components() const { return components_; }
+    // The live component whose uid is `uid`, or nullptr.
+    Component* componentByUid(uint64_t uid) const;
 
     // Adds a component; a behaviour's onCreate (and onEnable) runs before this returns when the object
     // is active in the hierarchy.
@@ -106,11 +132,12 @@ private:
     // Laid out by how often the frame reads them: the first cache line holds what every component
     // lookup and activity test reads, the second the transform's pose and parent, then the rest.
     World& world_;                 // the owning world
-    std::vector<std::unique_ptr<Component>> components_; // in order of addition
+    std::vector<ComponentSlot> components_; // in order of addition
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true; // activeSelf_ of this object and of every ancestor
     bool destroyed_ = false;       // marked; handles already read absent
     bool survive_ = false;         // stays across scene loads
+    bool watched_ = false;         // position writes are counted, see watched()
     int layer_ = 0;                // 0..31
     ObjectId id_;                  // this object's slot
     uint64_t creationOrder_ = 0;   // increases with every object created; orders finds and tag lists

@@ -100,6 +100,7 @@ float Transform::localYaw() const { return yawOf(localRotation_); }
 
 void Transform::setLocalPosition(glm::vec3 p) {
     notePoseWrite();
+    if (owner_.watched_) owner_.world_.noteWatchedMove();
     localPosition_ = p;
 }
 
@@ -153,6 +154,7 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(glm::vec3 world) {
     notePoseWrite();
+    if (owner_.watched_) owner_.world_.noteWatchedMove();
     if (GameObject* p = parent_.get()) {
         localPosition_ = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.f));
         return;
@@ -187,6 +189,7 @@ bool Transform::setParent(ObjectRef newParent, bool keepWorld) {
     // Refuse a parent inside our own subtree: it would make a loop.
     for (GameObject* a = np; a; a = a->transform().parent_.get())
         if (a == &owner_) return false;
+    if (owner_.watched_) owner_.world_.noteWatchedMove(); // its world position may change without a write
     const bool wasActive = owner_.activeInHierarchy();
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();

@@ -500,6 +500,7 @@ void World::destroy(Component* component) {
     noteDying(*component);
     component->destroyed_ = true;
     componentSweep_.push_back(component->objectRef());
+    for (const auto& pass : passes_) pass->detached(*component);
 }
 
 void World::runDelayedDestroys() {
@@ -536,7 +537,7 @@ void World::sweep() {
     }
     for (const ObjectRef& r : componentSweep_)
         if (GameObject* g = r.get())
-            std::erase_if(g->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+            std::erase_if(g->components_, [](const ComponentSlot& c) { return c->destroyed_; });
     componentSweep_.clear();
     graveyard_.clear();
     for (uint32_t i : pendingFree_) freeSlots_.push_back(i);

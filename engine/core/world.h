@@ -186,6 +186,20 @@ public:
         return it == services_.end() ? nullptr : static_cast<S*>(it->second);
     }
 
+    // A per-world instance of T that the world owns, made on the first ask: game code's shared caches,
+    // which two worlds side by side never share.
+    template <class T>
+    T& local() {
+        std::shared_ptr<void>& slot = locals_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+    // Position writes (and reparentings) of objects marked GameObject::setWatched so far: a cache of
+    // where watched objects stand holds while this count stays the same.
+    uint64_t watchedMoves() const { return watchedMoves_; }
+    void noteWatchedMove() { ++watchedMoves_; }
+
     // ---- used by the engine's own classes
     GameObject* resolve(ObjectId id) const { return table_.resolve(id); }
     const ObjectTable& objectTable() const { return table_; } // what this world's handles resolve through
@@ -286,6 +300,8 @@ private:
     uint64_t scenesLoaded_ = 0;
     int copyNesting_ = 0;                             // template copies being created, one inside another
     std::unordered_map<std::type_index, void*> services_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> locals_; // see local()
+    uint64_t watchedMoves_ = 0;                       // see watchedMoves()
 
     // Physics step scratch, kept to avoid allocation every step.
     std::vector<phys::ColliderProxy> proxies_;

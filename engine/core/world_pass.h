@@ -12,6 +12,9 @@ public:
     virtual ~WorldPass() = default;
     // A component was attached to an object of the world (after the world's own lists took it).
     virtual void attached(Component& component) { (void)component; }
+    // A component was destroyed on its own (already marked), its object living on. Not called for the
+    // components of a destroyed object, which are all marked with it.
+    virtual void detached(Component& component) { (void)component; }
     // Step 6 of the frame, after the delayed destroys.
     virtual void visibility(World& world) { (void)world; }
     // Step 7, before memory is freed: drop every component marked destroyed (Component::destroyed()).

@@ -47,6 +47,8 @@ private:
     bool visible_ = false; // starts invisible; the first visibility pass may announce it
     bool heard_ = false;   // a component that hears visibility was attached to its object since this
                            // renderer was: only then can listened() be true, so only then is it asked
+    bool listening_ = false; // listened() as of the last attach to or lone destroy on its object, the
+                             // only changes that can turn it (kept by the pass, which reads it each frame)
 };
 
 } // namespace eng

@@ -16,11 +16,17 @@ public:
     static std::unique_ptr<WorldPass> make(World& world); // for TypeRegistry::addWorldPass
 
     void attached(Component& component) override;
+    void detached(Component& component) override;
     void visibility(World& world) override;
     void sweep() override;
 
 private:
-    std::vector<MeshRenderer*> renderers_; // every live mesh renderer of the world, attachment order
+    void hear(MeshRenderer& renderer); // puts it among the heard, in attachment order, once
+
+    std::vector<MeshRenderer*> heard_; // the renderers whose object got a listener since they were
+                                       // attached (MeshRenderer::heard_), attachment (uid) order: the
+                                       // only ones the pass walks, so a fleet's thousands of renderers
+                                       // nobody listens to are never read
 };
 
 } // namespace eng

@@ -85,6 +85,7 @@ private:
     static bool afloat(const eng::ObjectRef& ship); // a live ship in play (shown) whose Death has not run
 
     std::vector<eng::ObjectRef> allPlayers;     // the ships of the match, as listed after spawning
+    std::vector<uint32_t> nearShips_;           // the target search's candidates: positions in allPlayers
     eng::ObjectRef MovementArrow;               // the steering arrow
     eng::ObjectRef attackRangeObj;              // the range ring (player's ship only)
     eng::CompRef<eng::Rigidbody> rb;            // the ship's rigid body

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/battle/cannons.h"
+#include "game/battle/fleet_index.h"
 #include "game/battle/info_bar.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 constexpr float kSearchLimit = 1.15f;      // a new target must lie within this × attackRange
 constexpr float kDropLimit = 1.25f;        // a held target is dropped beyond this × attackRange
 constexpr float kNoTargetSearch = 999.f;   // search distance when no target is held
-constexpr float kSquaredMargin = 1.001f;   // slack on a squared-distance rejection, far above rounding
 
 } // namespace
 
@@ -40,34 +40,21 @@ void Controll::checkTarget() {
 }
 
 void Controll::FindTarget(float tempDist) {
-    if (allPlayers.size() <= 1) allPlayers = world().findAllWithTag("Player");
+    eng::World& w = world();
+    if (allPlayers.size() <= 1) allPlayers = w.findAllWithTag("Player");
     const glm::vec3 here = transform().position();
-    const eng::ObjectRef self = objectRef();
     const float limit = kSearchLimit * attackRange;
-    float best = tempDist;
-    bool taken = false;
-    // Every ship checks every ship, so this loop is the battle's one cost that grows with the square of
-    // the fleet. Most ships are far away: a squared distance rejects them before the sunk check and the
-    // square root. The margin keeps the rejection conservative, so the exact test below, the same
-    // square root as glm::distance, alone decides and the chosen target is what it always was.
-    // Strictly nearer wins, so between equal distances the earlier ship in spawning order stays.
-    for (const eng::ObjectRef& e : allPlayers) {
-        const eng::GameObject* g = e.get();
-        if (!g || e == self) continue;
-        const glm::vec3 offset = g->transform().position() - here;
-        const float squared = glm::dot(offset, offset);
-        const float reach = std::min(best, limit);
-        if (squared > reach * reach * kSquaredMargin) continue;
-        if (!afloat(e)) continue;
-        const float d = std::sqrt(squared);
-        if (d < best && d < limit) {
-            targetPlayer = e;
-            best = d;
-            taken = true;
-        }
-    }
-    if (taken)
-        if (game::Cannons* c = rack()) c->SetTargetCannons(targetPlayer);
+    // Every ship checks every ship of its list, which grows with the square of the fleet; the world's
+    // one index of where the list's ships stand hands over only those near enough to matter, in list
+    // order, so the choice is the all-pairs one (pickTarget), ties and order included.
+    FleetIndex& index = w.local<FleetIndex>();
+    const bool indexed = index.refresh(w, allPlayers, limit);
+    if (indexed) index.near(here, std::min(tempDist, limit), nearShips_);
+    const size_t chosen = pickTarget(allPlayers, objectRef(), here, tempDist, limit, indexed ? &nearShips_ : nullptr,
+                                     [](const eng::ObjectRef& e) { return afloat(e); });
+    if (chosen == allPlayers.size()) return;
+    targetPlayer = allPlayers[chosen];
+    if (game::Cannons* c = rack()) c->SetTargetCannons(targetPlayer);
 }
 
 void Controll::DoFire() {

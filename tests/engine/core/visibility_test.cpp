@@ -155,3 +155,71 @@ TEST(CoreVisibility, AListenerAddedAfterTheRendererHearsTheView) {
     EXPECT_THAT(sightings(tw.trace()), IsEmpty()) << "the listener is gone";
     EXPECT_TRUE(bst::at<eng::MeshRenderer>(buoy)->visible()) << "an unheard renderer answers as the camera stands";
 }
+
+namespace {
+
+eng::ObjectRef buoyAt(eng::World& w, const char* name, glm::vec3 at) {
+    const eng::ObjectRef b = w.createObject(name);
+    b->transform().setPosition(at);
+    b->addComponent<eng::MeshRenderer>();
+    return b;
+}
+
+} // namespace
+
+// Listeners attached from inside an announcement: a renderer attached after the one announcing is
+// asked in the same pass, one attached before it waits for the next pass, and nobody is asked twice.
+TEST(CoreVisibility, ListenersAddedDuringThePassKeepAttachmentOrder) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    makeCamera(w, "Eye");
+    const eng::ObjectRef before = buoyAt(w, "Before", {0, 0, 10});
+    const eng::ObjectRef speaker = buoyAt(w, "Speaker", {0, 0, 10});
+    const eng::ObjectRef after = buoyAt(w, "After", {0, 0, 10});
+    speaker->addComponent<bst::Recorder>();
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Speaker:visible"));
+    speaker->transform().setPosition({0, 0, -10});
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Speaker:invisible"));
+
+    tw.trace().hook = [&](bst::Recorder& self, const std::string& callback) {
+        if (self.tagName() != "Speaker" || callback != "visible") return;
+        before->addComponent<bst::Recorder>();
+        after->addComponent<bst::Recorder>();
+    };
+    speaker->transform().setPosition({0, 0, 10});
+    tw.run(1);
+    tw.trace().hook = nullptr;
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Speaker:visible", "After:visible"));
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Before:visible"));
+}
+
+// The renderer goes on hearing while any listener of its object is left; removing the last one, or
+// the renderer itself, silences it.
+TEST(CoreVisibility, ARendererHearsWhileAnyListenerIsLeft) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    makeCamera(w, "Eye");
+    const eng::ObjectRef buoy = buoyAt(w, "Buoy", {0, 0, 10});
+    bst::Recorder* first = buoy->addComponent<bst::Recorder>();
+    first->label = "First";
+    bst::Recorder* second = buoy->addComponent<bst::Recorder>();
+    second->label = "Second";
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("First:visible", "Second:visible"));
+
+    w.destroy(first);
+    buoy->transform().setPosition({0, 0, -10});
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Second:invisible"));
+
+    w.destroy(bst::at<eng::MeshRenderer>(buoy));
+    buoy->transform().setPosition({0, 0, 10});
+    tw.run(2);
+    EXPECT_THAT(sightings(tw.trace()), IsEmpty()) << "no renderer, nothing to see";
+    buoy->addComponent<eng::MeshRenderer>();
+    tw.run(1);
+    EXPECT_THAT(sightings(tw.trace()), ElementsAre("Second:visible")) << "a new renderer with a listener already there";
+}

@@ -75,7 +75,7 @@ protected:
             const glm::vec3 p = g->transform().position();
             const glm::quat q = g->transform().rotation();
             nlohmann::json o = {{"name", g->name()}, {"pose", {p.x, p.y, p.z, q.w, q.x, q.y, q.z}}};
-            for (const std::unique_ptr<eng::Component>& c : g->components())
+            for (const eng::ComponentSlot& c : g->components())
                 if (const eng::TypeInfo* t = c->type())
                     for (const eng::FieldInfo& f : t->fields) o[t->name + "." + f.name] = eng::readField(*c, f);
             all.push_back(std::move(o));
