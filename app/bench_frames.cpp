@@ -1,5 +1,6 @@
 #include "app/bench_frames.h"
 
+#include "app/frame_step.h"
 #include "app/lit_reference.h"
 #include "app/session.h"
 #include "engine/render/renderer.h"
@@ -42,11 +43,14 @@ double timedFrame(Session& s, eng::Window& window) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     window.pump(s.world());
+    const uint64_t scenes = s.world().scenesLoaded();
     s.world().frame(kStep);
-    window.render(s.world());
+    const bool shown = showsFrame(s.world(), scenes);
+    if (shown) window.render(s.world());
+    else window.renderer().prepare(s.world(), window.width(), window.height());
     window.renderer().finish();
     const auto end = Clock::now();
-    window.swap();
+    if (shown) window.swap();
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

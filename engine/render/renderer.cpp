@@ -995,7 +995,7 @@ void Renderer::drawBlended(uint64_t frame) {
             glDisable(GL_DEPTH_TEST);
         }
         if (b.kind == Kind::Sprite) drawSprite(spriteItems_[b.index]);
-        else drawText(textItems_[b.index], frame);
+        else if (!preparing_) drawText(textItems_[b.index], frame);
         ++i;
     }
     glEnable(GL_DEPTH_TEST);
@@ -1062,6 +1062,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             const float grow = 8.f * e.scale;
             draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
         }
+        if (preparing_) continue; // texts are made by the frame that shows them
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
@@ -1176,6 +1177,29 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
 }
 
 void Renderer::finish() const { glFinish(); }
+
+void Renderer::prepare(World& world, int width, int height) {
+    preparing_ = true;
+#ifdef __EMSCRIPTEN__
+    stats_ = Stats{};
+    log_ = &world.log();
+    drawnFraction_ = static_cast<float>(world.stepFraction());
+    computeView(world, width, height);
+    gather(world); // builds the meshes
+    layout_.build(world, width, height);
+    for (const UiElement& e : layout_.elements())
+        if (e.image && mayShow(e, width, height) && !e.image->sprite.name.empty() && !drawnByShader(e.image->sprite.name))
+            spriteTexture(e.image->sprite.name);
+#else
+    // Every pass as the frame draws it, in the same GL state (a driver keys its compiled programs by
+    // it), with nothing to cover: no pixel of any framebuffer changes, clears included.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    draw(world, width, height);
+    glDisable(GL_SCISSOR_TEST);
+#endif
+    preparing_ = false;
+}
 
 void Renderer::draw(World& world, int width, int height) {
     stats_ = Stats{};

@@ -54,6 +54,14 @@ public:
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
+    // Makes what the next draw of `world` needs for the first time without changing a pixel: its
+    // meshes, the pictures its interface may show and, where the driver compiles a program for the
+    // state of its first draw (llvmpipe does, several milliseconds each), every pass drawn once with an
+    // empty scissor. Texts are left to the draw: they often change in the scene's first frame. For the
+    // frame that loads a scene, which shows nothing (its objects are only created), so that the new
+    // scene's first shown frame does not do all of it at once. In the browser only meshes and pictures
+    // are made: a page shows its canvas again after any drawing call.
+    void prepare(World& world, int width, int height);
     // Waits until the GPU has finished every command given so far (for timing frames: a software
     // renderer's swap does not wait).
     void finish() const;
@@ -79,6 +87,8 @@ public:
     static constexpr double kCaretHalfPeriod = 0.5; // seconds the caret stays on, and then off
     const UiLayout& layout() const { return layout_; } // as laid out for the last frame
     TextCache& textCache() { return *textCache_; }
+    size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
+    size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
@@ -279,6 +289,7 @@ private:
     uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
+    bool preparing_ = false;                   // inside prepare(): passes drawn to nothing, texts not made
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
