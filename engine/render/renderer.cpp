@@ -475,6 +475,7 @@ void Renderer::trackWakes(World& world) {
         // The last scene's texts are set aside by what they show: the new scene's labels that show
         // the same take them back instead of being rasterised again.
         scenesSeen_ = world.scenesLoaded();
+        shownInScene_ = 0;
         textCache_->sweep(frame, 0);
     }
     wakePos_.clear();
@@ -1235,6 +1236,30 @@ void Renderer::draw(World& world, int width, int height) {
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
     if (frame % 120 == 0) textCache_->sweep(frame, 240);
+    if (!preparing_ && ++shownInScene_ > kAheadAfterFrames && makeAhead_) makeOneAhead();
+}
+
+void Renderer::makeOneAhead() {
+    // The names are taken once: the game registers its art before the first frame, and anything
+    // registered later is still made at its first use.
+    if (meshesAhead_.empty() && picturesAhead_.empty()) {
+        meshesAhead_ = meshLibrary_.names();
+        picturesAhead_ = spriteLibrary_.names();
+    }
+    while (nextMeshAhead_ < meshesAhead_.size()) {
+        const std::string& name = meshesAhead_[nextMeshAhead_++];
+        if (!meshes_.count(name) && !unknownMeshes_.count(name)) {
+            mesh(name);
+            break;
+        }
+    }
+    while (nextPictureAhead_ < picturesAhead_.size()) {
+        const std::string& name = picturesAhead_[nextPictureAhead_++];
+        if (!sprites_.count(name) && !drawnByShader(name)) {
+            spriteTexture(name);
+            break;
+        }
+    }
 }
 
 } // namespace eng

@@ -54,6 +54,9 @@ public:
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
+    // Frames a scene is shown before the meshes and pictures nobody has drawn yet are made, one of
+    // each a frame (about a millisecond): entering the next scene then finds them made.
+    static constexpr uint64_t kAheadAfterFrames = 3;
     // Makes what the next draw of `world` needs for the first time without changing a pixel: its
     // meshes, the pictures its interface may show and, where the driver compiles a program for the
     // state of its first draw (llvmpipe does, several milliseconds each), every pass drawn once with an
@@ -95,6 +98,9 @@ public:
     // Shades the sea and foam straight into the frame at its full size instead of at half size (for
     // comparing the two). Off by default.
     void setFullSizeWater(bool on) { fullSizeWater_ = on; }
+    // Makes the libraries' meshes and pictures ahead of their first use (kAheadAfterFrames). On by
+    // default; off for comparing the two.
+    void setMakeAhead(bool on) { makeAhead_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -202,6 +208,8 @@ private:
         float grey = 0.f;          // 0..1 washed out to grey
     };
     void drawUiQuad(const UiQuad& q);
+    // One mesh and one picture of the libraries not made yet, once a scene has been shown a few frames.
+    void makeOneAhead();
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
     static bool mayShow(const UiElement& e, int width, int height);
@@ -287,8 +295,14 @@ private:
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
     uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
+    uint64_t shownInScene_ = 0;                // frames drawn (not prepared) since the scene was loaded
+    std::vector<std::string> meshesAhead_;     // the mesh library's names, when first made ahead
+    std::vector<std::string> picturesAhead_;   // the picture library's, likewise
+    size_t nextMeshAhead_ = 0;                 // into meshesAhead_: the next one to make
+    size_t nextPictureAhead_ = 0;              // into picturesAhead_
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
+    bool makeAhead_ = true;                    // setMakeAhead
     bool preparing_ = false;                   // inside prepare(): passes drawn to nothing, texts not made
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels

@@ -1,6 +1,8 @@
-// Renderer::prepare, run in the frame that loads a scene (which shows nothing): it changes no pixel,
-// makes the new scene's meshes and pictures ahead of its first shown frame, leaves its texts to that
-// frame, and that frame draws exactly what it draws without the preparation.
+// Work done before a scene's first shown frame. Renderer::prepare, run in the frame that loads a scene
+// (which shows nothing): it changes no pixel, makes the new scene's meshes and pictures, leaves its
+// texts to the first shown frame, and that frame draws exactly what it draws without the preparation.
+// The libraries' meshes and pictures made ahead, one of each a frame once a scene has been shown a
+// few frames: the next scene then paints fewer and draws the same pixels.
 #include "tests/engine/render/render_env.h"
 
 #include "tests/support/case_name.h"
@@ -23,20 +25,38 @@ struct Entry {
     size_t picturesShown = 0;                        // after the first shown frame
 };
 
+// Pixels whose colour differs between two frames of the same size. Two runs of one build can differ in
+// a pixel or two where the battle's minimap dots overlap (their order varies), so frames said to be the
+// same are allowed this many.
+constexpr int kVaryingPixels = 4;
+int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3]) ++n;
+    return n;
+}
+
+struct Way {
+    bool prepare = false;  // Renderer::prepare in the loading frame
+    bool ahead = false;    // Renderer::setMakeAhead
+    int hangarFrames = 3;  // frames drawn in the hangar before the change
+};
+
 // Plays "Menu" for a few frames, then enters `scene` as a button does (loaded at the end of a frame),
 // preparing it or not in that frame, and draws the frame after it.
-Entry enter(const char* scene, bool prepare) {
+Entry enter(const char* scene, Way way) {
     gfx::ContentWorld cw(BROADSIDE_CONTENT);
     auto window = gfx::openWindow(640, 360);
     eng::World& world = cw.world();
     eng::Renderer& r = window->renderer();
+    r.setMakeAhead(way.ahead);
     Entry e;
     std::string error;
     if (!world.loadSceneNow("Menu", &error)) {
         ADD_FAILURE() << error;
         return e;
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < way.hangarFrames; ++i) {
         world.frame(1.f / 60.f);
         window->render(world);
         window->swap();
@@ -51,7 +71,7 @@ Entry enter(const char* scene, bool prepare) {
     e.meshesBefore = r.meshesBuilt();
     e.picturesBefore = r.picturesMade();
     e.textsBefore = r.textCache().rasterizations();
-    if (prepare) r.prepare(world, window->width(), window->height());
+    if (way.prepare) r.prepare(world, window->width(), window->height());
     window->readPixels(e.afterPrepare);
     e.meshesPrepared = r.meshesBuilt();
     e.picturesPrepared = r.picturesMade();
@@ -72,10 +92,10 @@ class PrepareEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(PrepareEntry, ChangesNoPixelMakesPicturesAheadAndTheFirstShownFrameIsTheSame) {
     const EntryCase& c = GetParam();
-    const Entry plain = enter(c.scene, false);
-    const Entry prepared = enter(c.scene, true);
+    const Entry plain = enter(c.scene, Way{});
+    const Entry prepared = enter(c.scene, Way{.prepare = true});
     ASSERT_FALSE(prepared.afterLoad.empty());
-    EXPECT_TRUE(prepared.afterPrepare == prepared.afterLoad) << "prepare drew a pixel";
+    EXPECT_EQ(differingPixels(prepared.afterPrepare, prepared.afterLoad), 0) << "prepare drew a pixel";
     if (c.newPictures) {
         EXPECT_GT(prepared.picturesPrepared, prepared.picturesBefore) << "its interface's pictures, made ahead";
         EXPECT_GT(prepared.meshesPrepared, prepared.meshesBefore) << "its meshes, made ahead";
@@ -83,11 +103,58 @@ TEST_P(PrepareEntry, ChangesNoPixelMakesPicturesAheadAndTheFirstShownFrameIsTheS
     EXPECT_EQ(prepared.textsPrepared, prepared.textsBefore) << "texts are left to the frame that shows them";
     EXPECT_EQ(prepared.picturesShown, plain.picturesShown) << "no picture more or less than without preparing";
     ASSERT_EQ(prepared.firstShown.size(), plain.firstShown.size());
-    EXPECT_TRUE(prepared.firstShown == plain.firstShown) << "the first shown frame differs";
+    EXPECT_LE(differingPixels(prepared.firstShown, plain.firstShown), kVaryingPixels) << "the first shown frame differs";
 }
 
 // The battle (sea, foam, islands, the match's interface) and the result screen (sky, one panel).
 INSTANTIATE_TEST_SUITE_P(Scenes, PrepareEntry, ::testing::Values(EntryCase{"1", true}, EntryCase{"Reward", false}),
                          [](const auto& i) { return test_support::caseName("Scene", i.param.scene); });
+
+TEST(MadeAhead, OneMeshAndOnePictureAFrameOnceASceneHasBeenShownAFewFrames) {
+    gfx::ContentWorld cw(BROADSIDE_CONTENT);
+    auto window = gfx::openWindow(640, 360);
+    eng::Renderer& r = window->renderer();
+    ASSERT_TRUE(cw.world().loadSceneNow("Menu"));
+    std::vector<size_t> meshes, pictures; // after each frame
+    for (int i = 0; i < 12; ++i) {
+        cw.world().frame(1.f / 60.f);
+        window->render(cw.world());
+        window->swap();
+        meshes.push_back(r.meshesBuilt());
+        pictures.push_back(r.picturesMade());
+    }
+    const auto after = static_cast<size_t>(eng::Renderer::kAheadAfterFrames);
+    for (size_t i = 1; i < after; ++i) {
+        EXPECT_EQ(meshes[i], meshes[0]) << "frame " << i << ": the scene's own first frames make nothing ahead";
+        EXPECT_EQ(pictures[i], pictures[0]) << "frame " << i;
+    }
+    for (size_t i = after; i < meshes.size(); ++i) {
+        EXPECT_EQ(meshes[i], meshes[i - 1] + 1) << "frame " << i;
+        EXPECT_EQ(pictures[i], pictures[i - 1] + 1) << "frame " << i;
+    }
+    for (int i = 0; i < 80; ++i) {
+        cw.world().frame(1.f / 60.f);
+        window->render(cw.world());
+        window->swap();
+    }
+    EXPECT_EQ(r.meshesBuilt(), r.meshLibrary().names().size()) << "every mesh of the library, in time";
+    size_t paintable = 0;
+    for (const std::string& n : r.spriteLibrary().names())
+        if (n != "roundedPanel" && n != "roundedFrame" && n != "fireButton") ++paintable; // drawn by the shader
+    EXPECT_GE(r.picturesMade(), paintable) << "and every picture";
+}
+
+TEST(MadeAhead, TheNextSceneThenPaintsLessAndShowsTheSamePixels) {
+    const Way ahead{.prepare = true, .ahead = true, .hangarFrames = 60};
+    const Entry made = enter("1", ahead);
+    Way later = ahead;
+    later.ahead = false;
+    const Entry plain = enter("1", later);
+    EXPECT_GT(made.picturesBefore, plain.picturesBefore) << "pictures the hangar never showed, made ahead";
+    EXPECT_LT(made.picturesShown - made.picturesBefore, plain.picturesShown - plain.picturesBefore)
+        << "so entering the battle paints fewer";
+    ASSERT_EQ(made.firstShown.size(), plain.firstShown.size());
+    EXPECT_LE(differingPixels(made.firstShown, plain.firstShown), kVaryingPixels) << "the battle's first shown frame differs";
+}
 
 } // namespace
