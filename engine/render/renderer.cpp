@@ -907,6 +907,7 @@ void Renderer::drawSky() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     stats_.skyDrawn = true;
+    skyEverDrawn_ = true;
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -1240,6 +1241,17 @@ void Renderer::draw(World& world, int width, int height) {
 }
 
 void Renderer::makeOneAhead() {
+    if (!skyEverDrawn_ && view_.camera) {
+        // The hangar and the battles never show the sky: the result screen would compile it in its
+        // first frame (several milliseconds with llvmpipe). Drawn once over no pixel, in the state of
+        // its pass (that of the end of a frame), instead of a mesh and a picture this frame.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        drawSky();
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+        return;
+    }
     // The names are taken once: the game registers its art before the first frame, and anything
     // registered later is still made at its first use.
     if (meshesAhead_.empty() && picturesAhead_.empty()) {

@@ -208,7 +208,8 @@ private:
         float grey = 0.f;          // 0..1 washed out to grey
     };
     void drawUiQuad(const UiQuad& q);
-    // One mesh and one picture of the libraries not made yet, once a scene has been shown a few frames.
+    // One mesh and one picture of the libraries not made yet, once a scene has been shown a few frames
+    // (the sky's pass first, if it has never run).
     void makeOneAhead();
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
@@ -303,6 +304,7 @@ private:
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
+    bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
     bool preparing_ = false;                   // inside prepare(): passes drawn to nothing, texts not made
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels

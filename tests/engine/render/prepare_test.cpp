@@ -128,10 +128,15 @@ TEST(MadeAhead, OneMeshAndOnePictureAFrameOnceASceneHasBeenShownAFewFrames) {
         EXPECT_EQ(meshes[i], meshes[0]) << "frame " << i << ": the scene's own first frames make nothing ahead";
         EXPECT_EQ(pictures[i], pictures[0]) << "frame " << i;
     }
+    // Then one of each a frame, but for the one frame that runs the sky's pass, which the hangar never
+    // draws, instead.
     for (size_t i = after; i < meshes.size(); ++i) {
-        EXPECT_EQ(meshes[i], meshes[i - 1] + 1) << "frame " << i;
-        EXPECT_EQ(pictures[i], pictures[i - 1] + 1) << "frame " << i;
+        EXPECT_LE(meshes[i], meshes[i - 1] + 1) << "frame " << i;
+        EXPECT_LE(pictures[i], pictures[i - 1] + 1) << "frame " << i;
     }
+    const size_t frames = meshes.size() - after;
+    EXPECT_EQ(meshes.back() - meshes[after - 1], frames - 1);
+    EXPECT_EQ(pictures.back() - pictures[after - 1], frames - 1);
     for (int i = 0; i < 80; ++i) {
         cw.world().frame(1.f / 60.f);
         window->render(cw.world());
