@@ -1064,8 +1064,11 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             const float grow = 8.f * e.scale;
             draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
         }
-        if (preparing_) continue; // texts are made by the frame that shows them
-        if (e.input) drawTextField(e, frame, world.time().sinceStart);
+        // Preparing, the first few texts are made (a scene's first frame may still change them: they
+        // are then set aside by what they show, within the cache's bounds); the rest wait for the
+        // frame that shows them.
+        if (preparing_ && textCache_->rasterizations() >= preparedTextsUntil_) continue;
+        if (e.input && !preparing_) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
             const TextFit fit = UiLayout::labelFit(e);
@@ -1195,6 +1198,7 @@ void Renderer::prepare(World& world, int width, int height) {
 #else
     // Every pass as the frame draws it, in the same GL state (a driver keys its compiled programs by
     // it), with nothing to cover: no pixel of any framebuffer changes, clears included.
+    preparedTextsUntil_ = textCache_->rasterizations() + kPreparedTexts;
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
     draw(world, width, height);

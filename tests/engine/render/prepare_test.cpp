@@ -1,6 +1,6 @@
 // Work done before a scene's first shown frame. Renderer::prepare, run in the frame that loads a scene
-// (which shows nothing): it changes no pixel, makes the new scene's meshes and pictures, leaves its
-// texts to the first shown frame, and that frame draws exactly what it draws without the preparation.
+// (which shows nothing): it changes no pixel, makes the new scene's meshes, pictures and its first few
+// texts, and the first shown frame draws exactly what it draws without the preparation.
 // The libraries' meshes and pictures made ahead, one of each a frame once a scene has been shown a
 // few frames: the next scene then paints fewer and draws the same pixels.
 #include "tests/engine/render/render_env.h"
@@ -100,7 +100,8 @@ TEST_P(PrepareEntry, ChangesNoPixelMakesPicturesAheadAndTheFirstShownFrameIsTheS
         EXPECT_GT(prepared.picturesPrepared, prepared.picturesBefore) << "its interface's pictures, made ahead";
         EXPECT_GT(prepared.meshesPrepared, prepared.meshesBefore) << "its meshes, made ahead";
     }
-    EXPECT_EQ(prepared.textsPrepared, prepared.textsBefore) << "texts are left to the frame that shows them";
+    EXPECT_GT(prepared.textsPrepared, prepared.textsBefore) << "the interface's first texts, made ahead";
+    EXPECT_LE(prepared.textsPrepared - prepared.textsBefore, eng::Renderer::kPreparedTexts) << "and only those";
     EXPECT_EQ(prepared.picturesShown, plain.picturesShown) << "no picture more or less than without preparing";
     ASSERT_EQ(prepared.firstShown.size(), plain.firstShown.size());
     EXPECT_LE(differingPixels(prepared.firstShown, plain.firstShown), kVaryingPixels) << "the first shown frame differs";
