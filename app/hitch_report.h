@@ -6,7 +6,8 @@
 // done all at once on the way in (programs compiled on first use, pictures and text made, meshes
 // built, the scene read) stands out above the frames that follow. Prints one JSON line:
 // {"from":"Menu","to":"1","frames":N,"median_ms":..,"max_ms":..,"max_frame":i,"max_over_median":..,
-//  "frame_ms":[..]} where max_frame counts from 0, the frame in which the change happens. A course of
+//  "frame_ms":[..]} where max_frame counts from 0, the frame in which the change happens (not shown,
+// as in the game: it prepares the new scene, Renderer::prepare, and frame 1 is its first shown). A course of
 // scenes ("1,Reward,Menu") enters each in turn after the frames timed in the one before, a line each,
 // so that a scene can be entered as the game enters it (the hangar after a battle, not fresh).
 #include <cstdint>
