@@ -39,18 +39,20 @@ std::string ms2(double v) { return fmt::format("{:.2f}", v); }
 
 } // namespace
 
-double timedFrame(Session& s, eng::Window& window) {
+double timedFrame(Session& s, eng::Window& window, bool* shownOut) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     window.pump(s.world());
     const uint64_t scenes = s.world().scenesLoaded();
     s.world().frame(kStep);
     const bool shown = showsFrame(s.world(), scenes);
-    if (shown) window.render(s.world());
-    else window.renderer().prepare(s.world(), window.width(), window.height());
-    window.renderer().finish();
+    if (shown) {
+        window.render(s.world());
+        window.renderer().finish();
+    }
     const auto end = Clock::now();
     if (shown) window.swap();
+    if (shownOut) *shownOut = shown;
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

@@ -5,7 +5,6 @@
 #include "engine/audio/mixer.h"
 #include "engine/render/window.h"
 #include "engine/core/world.h"
-#include "engine/render/renderer.h"
 #include "game/art/clip_synth.h"
 
 #include <SDL.h>
@@ -56,10 +55,7 @@ FrameStep::Result FrameStep::run(double now) {
     const uint64_t scenes = session_.world().scenesLoaded();
     session_.world().frame(static_cast<float>(dt));
     if (mixer_) mixer_->follow(session_.world().audio());
-    if (!showsFrame(session_.world(), scenes)) {
-        window_.renderer().prepare(session_.world(), window_.width(), window_.height());
-        return Result::Held;
-    }
+    if (!showsFrame(session_.world(), scenes)) return Result::Held;
     window_.present(session_.world());
     return Result::Drawn;
 }

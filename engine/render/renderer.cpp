@@ -997,7 +997,7 @@ void Renderer::drawBlended(uint64_t frame) {
             glDisable(GL_DEPTH_TEST);
         }
         if (b.kind == Kind::Sprite) drawSprite(spriteItems_[b.index]);
-        else if (!preparing_) drawText(textItems_[b.index], frame);
+        else drawText(textItems_[b.index], frame);
         ++i;
     }
     glEnable(GL_DEPTH_TEST);
@@ -1064,11 +1064,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
             const float grow = 8.f * e.scale;
             draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
         }
-        // Preparing, the first few texts are made (a scene's first frame may still change them: they
-        // are then set aside by what they show, within the cache's bounds); the rest wait for the
-        // frame that shows them.
-        if (preparing_ && textCache_->rasterizations() >= preparedTextsUntil_) continue;
-        if (e.input && !preparing_) drawTextField(e, frame, world.time().sinceStart);
+        if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
             const Label& lb = *e.label;
             const TextFit fit = UiLayout::labelFit(e);
@@ -1183,30 +1179,6 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
 
 void Renderer::finish() const { glFinish(); }
 
-void Renderer::prepare(World& world, int width, int height) {
-    preparing_ = true;
-#ifdef __EMSCRIPTEN__
-    stats_ = Stats{};
-    log_ = &world.log();
-    drawnFraction_ = static_cast<float>(world.stepFraction());
-    computeView(world, width, height);
-    gather(world); // builds the meshes
-    layout_.build(world, width, height);
-    for (const UiElement& e : layout_.elements())
-        if (e.image && mayShow(e, width, height) && !e.image->sprite.name.empty() && !drawnByShader(e.image->sprite.name))
-            spriteTexture(e.image->sprite.name);
-#else
-    // Every pass as the frame draws it, in the same GL state (a driver keys its compiled programs by
-    // it), with nothing to cover: no pixel of any framebuffer changes, clears included.
-    preparedTextsUntil_ = textCache_->rasterizations() + kPreparedTexts;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 0, 0);
-    draw(world, width, height);
-    glDisable(GL_SCISSOR_TEST);
-#endif
-    preparing_ = false;
-}
-
 void Renderer::draw(World& world, int width, int height) {
     stats_ = Stats{};
     log_ = &world.log();
@@ -1241,7 +1213,7 @@ void Renderer::draw(World& world, int width, int height) {
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
     if (frame % 120 == 0) textCache_->sweep(frame, 240);
-    if (!preparing_ && ++shownInScene_ > kAheadAfterFrames && makeAhead_) makeOneAhead();
+    if (++shownInScene_ > kAheadAfterFrames && makeAhead_) makeOneAhead();
 }
 
 void Renderer::makeOneAhead() {

@@ -57,16 +57,6 @@ public:
     // Frames a scene is shown before the meshes and pictures nobody has drawn yet are made, one of
     // each a frame (about a millisecond): entering the next scene then finds them made.
     static constexpr uint64_t kAheadAfterFrames = 3;
-    // Makes what the next draw of `world` needs for the first time without changing a pixel: its
-    // meshes, the pictures its interface may show, the first kPreparedTexts texts of its interface
-    // and, where the driver compiles a program for the state of its first draw (llvmpipe does,
-    // several milliseconds each), every pass drawn once with an empty scissor. For the frame that
-    // loads a scene, which shows nothing (its objects are only created), so that the new scene's first
-    // shown frame does not do all of it at once. Texts are bounded because the scene's first frame may
-    // still change or hide them (the hangar parks three shop panels). In the browser only meshes and
-    // pictures are made: a page shows its canvas again after any drawing call.
-    void prepare(World& world, int width, int height);
-    static constexpr uint64_t kPreparedTexts = 12; // texts rasterised by one prepare at most
     // Waits until the GPU has finished every command given so far (for timing frames: a software
     // renderer's swap does not wait).
     void finish() const;
@@ -298,7 +288,7 @@ private:
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
     uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
-    uint64_t shownInScene_ = 0;                // frames drawn (not prepared) since the scene was loaded
+    uint64_t shownInScene_ = 0;                // frames drawn since the scene was loaded
     std::vector<std::string> meshesAhead_;     // the mesh library's names, when first made ahead
     std::vector<std::string> picturesAhead_;   // the picture library's, likewise
     size_t nextMeshAhead_ = 0;                 // into meshesAhead_: the next one to make
@@ -307,8 +297,6 @@ private:
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
-    bool preparing_ = false;                   // inside prepare(): passes drawn to nothing
-    uint64_t preparedTextsUntil_ = 0;          // while preparing, texts are made below this many rasterisations
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };

@@ -79,8 +79,7 @@ TEST_F(SceneEntry, TheLoadingFrameIsHeldAndTheHangarFirstShowsWithItsShopsParked
         EXPECT_EQ(shownLabels("UPGRADES"), 0) << "shown half set up";
     }
     EXPECT_EQ(session->world().sceneName(), "Menu");
-    EXPECT_LE(window->renderer().textCache().rasterizations() - texts, eng::Renderer::kPreparedTexts)
-        << "a few texts made ahead at most";
+    EXPECT_EQ(window->renderer().textCache().rasterizations(), texts) << "no text made for a frame not shown";
     ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
     EXPECT_EQ(shownLabels("BATTLE!"), 1) << "the main panel";
     EXPECT_EQ(shownLabels("UPGRADES"), 0) << "the hull shop is parked before the hangar is first shown";
