@@ -1245,9 +1245,12 @@ void Renderer::makeOneAhead() {
         const std::string& name = picturesAhead_[nextPictureAhead_++];
         if (!sprites_.count(name) && !drawnByShader(name)) {
             spriteTexture(name);
-            break;
+            return;
         }
     }
+    // Then the shader variants nobody has drawn with yet, one a frame (GL compiles and links each).
+    for (ShaderVariants* v : {seaProgram_.get(), foamProgram_.get(), uiProgram_.get()})
+        if (v->buildOne()) return;
 }
 
 } // namespace eng

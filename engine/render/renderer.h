@@ -54,8 +54,8 @@ public:
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
-    // Frames a scene is shown before the meshes and pictures nobody has drawn yet are made, one of
-    // each a frame (about a millisecond): entering the next scene then finds them made.
+    // Frames a scene is shown before the meshes, pictures and shader variants nobody has drawn yet
+    // are made, one of each a frame (a millisecond or two): entering the next scene finds them made.
     static constexpr uint64_t kAheadAfterFrames = 3;
     // Waits until the GPU has finished every command given so far (for timing frames: a software
     // renderer's swap does not wait).
@@ -200,8 +200,8 @@ private:
         float grey = 0.f;          // 0..1 washed out to grey
     };
     void drawUiQuad(const UiQuad& q);
-    // One mesh and one picture of the libraries not made yet, once a scene has been shown a few frames
-    // (the sky's pass first, if it has never run).
+    // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
+    // one picture of the libraries not made yet, else one shader variant not built yet.
     void makeOneAhead();
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
