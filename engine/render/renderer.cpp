@@ -475,6 +475,7 @@ void Renderer::trackWakes(World& world) {
         // The last scene's texts are set aside by what they show: the new scene's labels that show
         // the same take them back instead of being rasterised again.
         scenesSeen_ = world.scenesLoaded();
+        shownInScene_ = 0;
         textCache_->sweep(frame, 0);
     }
     wakePos_.clear();
@@ -906,6 +907,7 @@ void Renderer::drawSky() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     stats_.skyDrawn = true;
+    skyEverDrawn_ = true;
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -1211,6 +1213,44 @@ void Renderer::draw(World& world, int width, int height) {
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
     if (frame % 120 == 0) textCache_->sweep(frame, 240);
+    if (++shownInScene_ > kAheadAfterFrames && makeAhead_) makeOneAhead();
+}
+
+void Renderer::makeOneAhead() {
+    if (!skyEverDrawn_ && view_.camera) {
+        // The hangar and the battles never show the sky: the result screen would compile it in its
+        // first frame (several milliseconds with llvmpipe). Drawn once over no pixel, in the state of
+        // its pass (that of the end of a frame), instead of a mesh and a picture this frame.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        drawSky();
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+        return;
+    }
+    // The names are taken once: the game registers its art before the first frame, and anything
+    // registered later is still made at its first use.
+    if (meshesAhead_.empty() && picturesAhead_.empty()) {
+        meshesAhead_ = meshLibrary_.names();
+        picturesAhead_ = spriteLibrary_.names();
+    }
+    while (nextMeshAhead_ < meshesAhead_.size()) {
+        const std::string& name = meshesAhead_[nextMeshAhead_++];
+        if (!meshes_.count(name) && !unknownMeshes_.count(name)) {
+            mesh(name);
+            break;
+        }
+    }
+    while (nextPictureAhead_ < picturesAhead_.size()) {
+        const std::string& name = picturesAhead_[nextPictureAhead_++];
+        if (!sprites_.count(name) && !drawnByShader(name)) {
+            spriteTexture(name);
+            return;
+        }
+    }
+    // Then the shader variants nobody has drawn with yet, one a frame (GL compiles and links each).
+    for (ShaderVariants* v : {seaProgram_.get(), foamProgram_.get(), uiProgram_.get()})
+        if (v->buildOne()) return;
 }
 
 } // namespace eng
