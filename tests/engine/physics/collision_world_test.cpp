@@ -885,9 +885,10 @@ TEST(GridReuse, MovesWithinCellsStillMeetPushAndBlock) {
     EXPECT_EQ(s.step(proxies), (IdPairs{{1, 2}}));
 }
 
-// Small worlds find their contacts by a sweep along x, large ones through the grids: one scene stepped
-// both ways must begin the very same pairs and push by the very same bits, step after step, while
-// things move, vanish, arrive and change places in the list; and both must match brute force.
+// Small worlds find their contacts by a sweep along x and test rays against each solid, large ones use
+// the grids: one scene stepped both ways must begin the very same pairs, push by the very same bits
+// and hit the same collider at the same distance, step after step, while things move, vanish, arrive
+// and change places in the list; and both must match brute force.
 struct SweepCase {
     int colliders; // in the scene
     float spread;  // half the side of the square they start in, world units
@@ -896,18 +897,18 @@ void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.colliders << " in 
 
 class SweepVersusGrid : public testing::TestWithParam<SweepCase> {};
 
-TEST_P(SweepVersusGrid, SameContactsAndPushesEveryStep) {
+TEST_P(SweepVersusGrid, SameContactsPushesAndRaysEveryStep) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> jiggle(-1.f, 1.f);
     Stepper sweep, grid;
-    sweep.world.setSweepLimit(std::numeric_limits<size_t>::max());
-    grid.world.setSweepLimit(0);
+    sweep.world.setSmallWorldLimit(std::numeric_limits<size_t>::max());
+    grid.world.setSmallWorldLimit(0);
     std::vector<ColliderProxy> proxies = randomWorld(rng, GetParam().colliders);
     const float squeeze = GetParam().spread / 200.f; // randomWorld spreads over +-200
     for (ColliderProxy& p : proxies)
         p.center *= glm::vec3(squeeze, 1.f, squeeze);
     IdPairs previous;
-    size_t begunSeen = 0, pushesSeen = 0;
+    size_t begunSeen = 0, pushesSeen = 0, hitsSeen = 0;
     for (int step = 0; step < 40; ++step) {
         std::vector<ColliderProxy> bySweep = proxies, byGrid = proxies;
         const IdPairs begun = sweep.step(bySweep);
@@ -931,6 +932,22 @@ TEST_P(SweepVersusGrid, SameContactsAndPushesEveryStep) {
         begunSeen += begun.size();
         pushesSeen += sweep.pushes.size();
 
+        for (int r = 0; r < 200; ++r) {
+            const float reach = GetParam().spread * 1.2f;
+            const glm::vec3 origin{jiggle(rng) * reach, jiggle(rng) * 2.f, jiggle(rng) * reach};
+            const glm::vec3 dir{jiggle(rng), jiggle(rng) * 0.05f, jiggle(rng)};
+            const float maxDistance =
+                r % 5 == 0 ? std::numeric_limits<float>::infinity() : (0.5f + jiggle(rng) * 0.5f) * reach * 0.3f;
+            const uint32_t mask = r % 3 == 0 ? ~0u : static_cast<uint32_t>(rng());
+            const std::optional<RayHit> looped = sweep.world.raycast(origin, dir, maxDistance, mask);
+            const std::optional<RayHit> walked = grid.world.raycast(origin, dir, maxDistance, mask);
+            ASSERT_EQ(looped.has_value(), walked.has_value()) << "step " << step << " ray " << r;
+            if (!looped) continue;
+            ++hitsSeen;
+            EXPECT_EQ(looped->proxy, walked->proxy) << "step " << step << " ray " << r;
+            EXPECT_EQ(looped->distance, walked->distance) << "bit for bit, step " << step << " ray " << r;
+        }
+
         proxies = bySweep;
         for (ColliderProxy& p : proxies)
             p.center += glm::vec3(jiggle(rng), 0, jiggle(rng)) * 0.4f;
@@ -947,6 +964,7 @@ TEST_P(SweepVersusGrid, SameContactsAndPushesEveryStep) {
     }
     EXPECT_GT(begunSeen, 20u) << "the scene must make contacts to compare";
     EXPECT_GT(pushesSeen, 20u) << "and pushes";
+    EXPECT_GT(hitsSeen, 200u) << "and rays that hit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SweepVersusGrid,
