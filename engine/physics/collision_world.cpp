@@ -272,16 +272,6 @@ std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, f
 
     std::optional<RayHit> best;
     const auto offer = [&](uint32_t m) { offerRayCandidate(m, origin, d, maxDistance, layerMask, best); };
-    // In a small world testing the solids one by one is cheaper than walking cells: only those whose
-    // bounds meet the box around the ray's clipped segment, widened against rounding, are asked.
-    if (usable_.size() <= smallWorld_) {
-        const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
-        const glm::vec3 slack = glm::vec3(1e-3f) + 1e-5f * glm::max(glm::abs(p0), glm::abs(p1));
-        const Aabb segment{glm::min(p0, p1) - slack, glm::max(p0, p1) + slack};
-        for (uint32_t m = 0; m < solids_.size(); ++m)
-            if (boundsOverlap(segment, bounds_[m])) offer(m);
-        return best;
-    }
     const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
     const int32_t x0 = solidGrid_.cellOf(p0.x), z0 = solidGrid_.cellOf(p0.z);
     const int32_t x1 = solidGrid_.cellOf(p1.x), z1 = solidGrid_.cellOf(p1.z);

@@ -65,9 +65,8 @@ public:
     float cellSize() const { return cellSize_; }
 
     // Worlds of at most this many usable colliders (default 128) find their contact pairs by one sweep
-    // along x instead of through the grids, and test a ray against each solid instead of walking the
-    // cells it crosses: the same pairs and hits, cheaper for a match's few dozen colliders, dearer for
-    // thousands. Push-out always goes through the solid grid.
+    // along x instead of through the grids: the same pairs, cheaper for a match's few dozen colliders,
+    // dearer for thousands. Push-out and rays always go through the solid grid.
     void setSmallWorldLimit(size_t colliders) { smallWorld_ = colliders; }
 
     // One physics step over this step's colliders:
@@ -132,7 +131,7 @@ private:
     // are summed in), kept while its filing stays the same.
     std::vector<std::pair<uint32_t, uint32_t>> solidPairs_;
     bool solidPairsCurrent_ = false;          // solidPairs_ lists the present filing's pairs
-    size_t smallWorld_ = 128;                 // usable colliders up to which the sweep and ray loop are used
+    size_t smallWorld_ = 128;                 // usable colliders up to which contacts come from the sweep
     std::vector<uint32_t> sweepOrder_;        // usable colliders by the x of their bounds' low corner
     UniformGrid triggerGrid_;                 // the usable triggers at their final positions
     Aabb solidExtent_{};                      // union of the solids' bounds; rays are clipped to it

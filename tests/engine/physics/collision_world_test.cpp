@@ -885,10 +885,10 @@ TEST(GridReuse, MovesWithinCellsStillMeetPushAndBlock) {
     EXPECT_EQ(s.step(proxies), (IdPairs{{1, 2}}));
 }
 
-// Small worlds find their contacts by a sweep along x and test rays against each solid, large ones use
-// the grids: one scene stepped both ways must begin the very same pairs, push by the very same bits
-// and hit the same collider at the same distance, step after step, while things move, vanish, arrive
-// and change places in the list; and both must match brute force.
+// Small worlds find their contacts by a sweep along x, large ones through the grids: one scene stepped
+// both ways must begin the very same pairs and push by the very same bits, step after step, while
+// things move, vanish, arrive and change places in the list; both must match brute force, and rays
+// must hit the same collider at the same distance in both.
 struct SweepCase {
     int colliders; // in the scene
     float spread;  // half the side of the square they start in, world units
