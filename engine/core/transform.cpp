@@ -43,7 +43,12 @@ float tidy(float deg) {
 glm::quat Transform::fromEuler(glm::vec3 d) {
     // A pure heading (the cannons and ships turn so every frame): the pitch and roll turns are the
     // identity, and multiplying by them changes no bit of the yaw turn.
-    if (d.x == 0.f && d.z == 0.f) return glm::normalize(glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)));
+    if (d.x == 0.f && d.z == 0.f) {
+        // Heading +0 (an arc cannon put back to its rest every frame) is the identity, +0 in every
+        // imaginary part, which is what the sine and cosine below work out to: skip them.
+        if (d.y == 0.f && !std::signbit(d.y)) return glm::quat(1.f, 0.f, 0.f, 0.f);
+        return glm::normalize(glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)));
+    }
     const glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));

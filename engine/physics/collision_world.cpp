@@ -229,7 +229,7 @@ void CollisionWorld::sweepContacts(const std::vector<ColliderProxy>& proxies) {
             const uint32_t l = sweepOrder_[q];
             if (bounds_[l].min.x > end) break;
             if (solid && l < solidCount_) continue; // two solids never make a contact
-            considerContact(proxies, k, l);
+            if (boundsOverlap(bounds_[k], bounds_[l])) considerContact(proxies, k, l); // most meet only in x
         }
     }
 }

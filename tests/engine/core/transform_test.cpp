@@ -127,6 +127,13 @@ TEST(CoreTransform, HeadingReadBackIsBitForBitTheLibrarys) {
         ASSERT_EQ(bitsOf(eng::Transform::yawOf(q)), bitsOf(want)) << q.w << " " << q.x << " " << q.y << " " << q.z;
         ASSERT_EQ(bitsOf(eng::Transform::toEuler(q).y), bitsOf(want));
     }
+    // Level headings are written as the library's sine and cosine make them, zero of either sign too.
+    for (float d : {0.f, -0.f, 180.f, 1e-30f, -1e-30f, 90.f}) {
+        const glm::quat got = eng::Transform::fromEuler({0.f, d, 0.f});
+        const glm::quat want = glm::normalize(glm::angleAxis(glm::radians(d), glm::vec3(0, 1, 0)));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bitsOf(got[i]), bitsOf(want[i])) << d << " part " << i;
+    }
 }
 
 TEST(CoreTransform, WorldValuesComposeThroughParents) {
