@@ -250,7 +250,7 @@ void CollisionWorld::recordIfTouching(const std::vector<ColliderProxy>& proxies,
 void CollisionWorld::offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance,
                                        uint32_t layerMask, std::optional<RayHit>& best) const {
     const ColliderProxy& p = solids_[solid];
-    if (!(layerMask & layerBit(p.layer))) return;
+    if (!(layerMask & layerBit(p.layer))) return; // callers usually tested it already
     const uint32_t index = usable_[solid];
     const std::optional<float> t = rayEntry(p, origin, dir, best ? best->distance : maxDistance);
     if (!t) return;
@@ -271,7 +271,10 @@ std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, f
     if (!clipToBounds(solidExtent_, origin, d, enter, exit)) return std::nullopt;
 
     std::optional<RayHit> best;
-    const auto offer = [&](uint32_t m) { offerRayCandidate(m, origin, d, maxDistance, layerMask, best); };
+    // The layer test first, here: a bot's rays pass through its own hull, which its mask leaves out.
+    const auto offer = [&](uint32_t m) {
+        if (layerMask & layerBit(solids_[m].layer)) offerRayCandidate(m, origin, d, maxDistance, layerMask, best);
+    };
     const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
     const int32_t x0 = solidGrid_.cellOf(p0.x), z0 = solidGrid_.cellOf(p0.z);
     const int32_t x1 = solidGrid_.cellOf(p1.x), z1 = solidGrid_.cellOf(p1.z);
