@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -187,8 +188,12 @@ TEST_F(SceneUtilityTest, SpinIsBitForBitTheSelfTurnOfEachFrame) {
         world_->frame(dt);
         twin->transform().rotateSelf(rotate->RotVector3 * dt);
         const glm::quat want = twin->transform().localRotation(), got = spinner->transform().localRotation();
-        for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0) << "frame of " << dt << " s, part " << i;
+        for (int i = 0; i < 4; ++i) {
+            uint32_t gotBits = 0, wantBits = 0;
+            std::memcpy(&gotBits, &got[i], sizeof gotBits);
+            std::memcpy(&wantBits, &want[i], sizeof wantBits);
+            ASSERT_EQ(gotBits, wantBits) << "frame of " << dt << " s, part " << i;
+        }
     }
 }
 
