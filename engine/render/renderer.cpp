@@ -219,6 +219,7 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     m.radius = data.radius;
     m.doubleSided = data.doubleSided;
     m.footprint = data.footprint;
+    m.serial = static_cast<uint32_t>(meshes_.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -552,8 +553,12 @@ void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
 
 void Renderer::drawOpaque() {
     if (opaque_.empty()) return;
-    std::sort(opaque_.begin(), opaque_.end(),
-              [&](size_t a, size_t b) { return meshItems_[a].mesh < meshItems_[b].mesh; });
+    // Batched by mesh in the order the meshes were first built, each batch in the scene's order: sorting by
+    // the meshes' addresses made the order of surfaces at equal depth differ between runs (threads painting
+    // pictures and opening fonts move where the heap puts them), and with it a pixel here and there.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
+        return meshItems_[a].mesh->serial < meshItems_[b].mesh->serial;
+    });
     for (size_t i = 0; i < opaque_.size(); ++i)
         if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
     meshProgram_->use();

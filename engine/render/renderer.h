@@ -104,6 +104,7 @@ private:
         float radius = 0.f;        // mesh-local bounding radius
         bool doubleSided = false;  // thin sheets, lit on the side facing the eye
         glm::vec2 footprint{0.f};  // waterline length and beam, mesh units (wakes)
+        uint32_t serial = 0;       // order of first build: opaque batches go in this order, the same every run
     };
     struct Instance { // as the shader reads it: 31 floats
         float model[16];   // mesh to world, column major
