@@ -1,5 +1,6 @@
 #include "app/bench_frames.h"
 
+#include "app/frame_step.h"
 #include "app/lit_reference.h"
 #include "app/session.h"
 #include "engine/render/renderer.h"
@@ -38,15 +39,20 @@ std::string ms2(double v) { return fmt::format("{:.2f}", v); }
 
 } // namespace
 
-double timedFrame(Session& s, eng::Window& window) {
+double timedFrame(Session& s, eng::Window& window, bool* shownOut) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     window.pump(s.world());
+    const uint64_t scenes = s.world().scenesLoaded();
     s.world().frame(kStep);
-    window.render(s.world());
-    window.renderer().finish();
+    const bool shown = showsFrame(s.world(), scenes);
+    if (shown) {
+        window.render(s.world());
+        window.renderer().finish();
+    }
     const auto end = Clock::now();
-    window.swap();
+    if (shown) window.swap();
+    if (shownOut) *shownOut = shown;
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

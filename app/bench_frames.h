@@ -28,7 +28,8 @@ FrameFigures summariseFrames(std::vector<double> frameMs);
 // One frame as the player gets it: input, a simulation step of 1/60 s, drawing, and the GPU done with
 // it (the swap is not counted); milliseconds. The measured frame of both --bench-frames and
 // --hitch-report.
-double timedFrame(Session& s, eng::Window& window);
+// `*shown`, when given, says whether the frame was shown (showsFrame).
+double timedFrame(Session& s, eng::Window& window, bool* shown = nullptr);
 
 // The scene the reference figures come from.
 inline constexpr const char* kBenchPlainScene = "benchPlain";

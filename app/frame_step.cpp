@@ -4,6 +4,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/audio/mixer.h"
 #include "engine/render/window.h"
+#include "engine/core/world.h"
 #include "game/art/clip_synth.h"
 
 #include <SDL.h>
@@ -18,6 +19,10 @@ namespace {
 constexpr double kLongestFrame = 0.25;
 
 } // namespace
+
+bool showsFrame(const eng::World& world, uint64_t scenesLoadedBefore) {
+    return world.scenesLoaded() == scenesLoadedBefore;
+}
 
 FrameStep::FrameStep(Session& session, eng::Window& window, double now)
     : session_(session), window_(window), last_(now) {
@@ -47,8 +52,10 @@ FrameStep::Result FrameStep::run(double now) {
     double dt = now - last_;
     last_ = now;
     if (dt > kLongestFrame) dt = kLongestFrame;
+    const uint64_t scenes = session_.world().scenesLoaded();
     session_.world().frame(static_cast<float>(dt));
     if (mixer_) mixer_->follow(session_.world().audio());
+    if (!showsFrame(session_.world(), scenes)) return Result::Held;
     window_.present(session_.world());
     return Result::Drawn;
 }

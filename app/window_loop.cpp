@@ -86,8 +86,10 @@ int runWindow(Session& s, eng::Window& window, const WindowLoopOptions& options)
             pacer.restart();
             continue;
         }
-        if (++drawn == 1 && options.firstFrameShown) options.firstFrameShown();
-        if (options.maxFrames >= 0 && drawn >= options.maxFrames) break;
+        if (result == FrameStep::Result::Drawn) {
+            if (++drawn == 1 && options.firstFrameShown) options.firstFrameShown();
+            if (options.maxFrames >= 0 && drawn >= options.maxFrames) break;
+        }
         const double wait = pacer.frameEnded(seconds(Clock::now()));
         if (pacer.takeFallbackNotice())
             s.log().line("display: the swap does not wait for vsync here; frames are paced at 60 a second");

@@ -5,22 +5,36 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
+#include <cstdint>
 
 namespace eng {
 
 namespace {
 
 float wrap360(float deg) {
-    float r = std::fmod(deg, 360.f);
+    // fmod is exact, so below one turn it returns its argument as it is: the call is skipped there
+    // (headings read back from turns all lie within half a turn).
+    float r = std::fabs(deg) < 360.f ? deg : std::fmod(deg, 360.f);
     if (r < 0.f) r += 360.f;
     if (r >= 360.f) r -= 360.f; // fmod of a tiny negative can round up to exactly 360
     return r;
 }
 
+// std::round, halves away from zero and the sign of a zero kept, without its library call (the
+// baseline x86-64 build has no rounding instruction): below 2^23 a float's whole part converts
+// exactly and its fraction is exact too.
+float roundHalfAway(float x) {
+    if (!(std::fabs(x) < 8388608.f)) return std::round(x); // whole already, or not finite
+    const float whole = static_cast<float>(static_cast<int32_t>(x)); // toward zero
+    const float fraction = x - whole;
+    const float r = fraction >= 0.5f ? whole + 1.f : fraction <= -0.5f ? whole - 1.f : whole;
+    return std::copysign(r, x);
+}
+
 // Tiny drift from quaternion round trips (359.99998) reads as the whole angle it stands for.
 float tidy(float deg) {
     const float r = wrap360(deg);
-    const float nearest = std::round(r * 1e4f) / 1e4f;
+    const float nearest = roundHalfAway(r * 1e4f) / 1e4f;
     return nearest >= 360.f ? 0.f : nearest;
 }
 
@@ -29,7 +43,12 @@ float tidy(float deg) {
 glm::quat Transform::fromEuler(glm::vec3 d) {
     // A pure heading (the cannons and ships turn so every frame): the pitch and roll turns are the
     // identity, and multiplying by them changes no bit of the yaw turn.
-    if (d.x == 0.f && d.z == 0.f) return glm::normalize(glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)));
+    if (d.x == 0.f && d.z == 0.f) {
+        // Heading +0 (an arc cannon put back to its rest every frame) is the identity, +0 in every
+        // imaginary part, which is what the sine and cosine below work out to: skip them.
+        if (d.y == 0.f && !std::signbit(d.y)) return glm::quat(1.f, 0.f, 0.f, 0.f);
+        return glm::normalize(glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)));
+    }
     const glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));

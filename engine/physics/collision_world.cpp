@@ -85,18 +85,23 @@ void CollisionWorld::gather(const std::vector<ColliderProxy>& proxies) {
         bounds_.resize(count);
         bodyOf_.resize(count);
     }
-    solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_));
+    if (solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_))) solidPairsCurrent_ = false;
 }
 
 void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes) {
     contributions_.clear();
-    solidGrid_.forEachPair([&](uint32_t i, uint32_t j) {
+    if (!solidPairsCurrent_) {
+        solidPairs_.clear();
+        solidGrid_.forEachPair([&](uint32_t i, uint32_t j) { solidPairs_.emplace_back(i, j); });
+        solidPairsCurrent_ = true;
+    }
+    for (const auto& [i, j] : solidPairs_) {
         const ColliderProxy& a = solids_[i];
         const ColliderProxy& b = solids_[j];
-        if (a.body == b.body) return; // one body, or both static
-        if (!boundsOverlap(bounds_[i], bounds_[j])) return;
+        if (a.body == b.body) continue; // one body, or both static
+        if (!boundsOverlap(bounds_[i], bounds_[j])) continue;
         const std::optional<glm::vec3> s = separation(a, b); // moves a off b
-        if (!s) return;
+        if (!s) continue;
         const auto order = static_cast<uint32_t>(contributions_.size());
         if (b.body == 0) {
             contributions_.push_back({a.body, order, *s});
@@ -106,7 +111,7 @@ void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<Bo
             contributions_.push_back({a.body, order, *s * 0.5f});
             contributions_.push_back({b.body, order + 1, *s * -0.5f});
         }
-    });
+    }
 
     if (!contributions_.empty()) {
         std::sort(contributions_.begin(), contributions_.end(), [](const Contribution& x, const Contribution& y) {
@@ -134,7 +139,8 @@ void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<Bo
             }
         }
         // The grid only records cells; pushes are usually far smaller than a cell, so it rarely needs redoing.
-        if (cellsChanged) solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_));
+        if (cellsChanged && solidGrid_.build(cellSize_, std::span(bounds_).first(solidCount_)))
+            solidPairsCurrent_ = false;
     }
 
     solidExtent_ = Aabb{glm::vec3(kInf), glm::vec3(-kInf)};
@@ -146,37 +152,8 @@ void CollisionWorld::pushOut(std::vector<ColliderProxy>& proxies, std::vector<Bo
 
 void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun) {
     touching_.clear();
-    // Contacts need a trigger, so only the triggers get a grid of their own; their pairs with solids
-    // are found through the solids' grid, which already holds the solids where push-out left them.
-    const auto triggerCount = static_cast<uint32_t>(usable_.size()) - solidCount_;
-    triggerGrid_.build(cellSize_, std::span(bounds_).subspan(solidCount_));
-    // The cheap rejections stay here; only pairs whose bounds meet pay for a call. Pairs come in the
-    // order one grid over everything gave them: lower index first, a collider too big for cells first.
-    const auto consider = [&](uint32_t k, uint32_t l) {
-        if (!boundsOverlap(bounds_[k], bounds_[l])) return;
-        if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need two bodies
-        recordIfTouching(proxies, usable_[k], usable_[l]);
-    };
-    triggerGrid_.forEachPair([&](uint32_t a, uint32_t b) { consider(solidCount_ + a, solidCount_ + b); });
-    for (uint32_t a = 0; a < triggerCount; ++a) {
-        const uint32_t k = solidCount_ + a;
-        const CellRange& rt = triggerGrid_.rangeOf(a);
-        if (rt.cells() > UniformGrid::kMaxCellsPerCollider) {
-            for (uint32_t m = 0; m < solidCount_; ++m)
-                consider(k, m);
-            continue;
-        }
-        for (const uint32_t m : solidGrid_.oversized())
-            consider(m, k);
-        // A pair sharing several cells is taken only at the cell of the larger minimum corner, which
-        // both cover.
-        for (int32_t z = rt.z0; z <= rt.z1; ++z)
-            for (int32_t x = rt.x0; x <= rt.x1; ++x)
-                solidGrid_.forEachInCell(x, z, [&](uint32_t m) {
-                    const CellRange& rs = solidGrid_.rangeOf(m);
-                    if (std::max(rt.x0, rs.x0) == x && std::max(rt.z0, rs.z0) == z) consider(m, k);
-                });
-    }
+    if (usable_.size() <= smallWorld_) sweepContacts(proxies);
+    else gridContacts(proxies);
 
     // Sorted by key, the previous step's pairs can be merged in one pass. Several proxies sharing an id
     // (a caller bug) collapse to one pair, so a pair still begins once.
@@ -197,6 +174,73 @@ void CollisionWorld::findContacts(const std::vector<ColliderProxy>& proxies, std
         previous_.push_back(t.key);
 }
 
+void CollisionWorld::gridContacts(const std::vector<ColliderProxy>& proxies) {
+    // Contacts need a trigger, so only the triggers get a grid of their own; their pairs with solids
+    // are found through the solids' grid, which already holds the solids where push-out left them.
+    const auto triggerCount = static_cast<uint32_t>(usable_.size()) - solidCount_;
+    triggerGrid_.build(cellSize_, std::span(bounds_).subspan(solidCount_));
+    const auto consider = [&](uint32_t k, uint32_t l) { considerContact(proxies, k, l); };
+    triggerGrid_.forEachPair([&](uint32_t a, uint32_t b) { consider(solidCount_ + a, solidCount_ + b); });
+    for (uint32_t a = 0; a < triggerCount; ++a) {
+        const uint32_t k = solidCount_ + a;
+        const CellRange& rt = triggerGrid_.rangeOf(a);
+        if (rt.cells() > UniformGrid::kMaxCellsPerCollider) {
+            for (uint32_t m = 0; m < solidCount_; ++m)
+                consider(k, m);
+            continue;
+        }
+        for (const uint32_t m : solidGrid_.oversized())
+            consider(m, k);
+        // A pair sharing several cells is taken only at the cell of the larger minimum corner, which
+        // both cover.
+        for (int32_t z = rt.z0; z <= rt.z1; ++z)
+            for (int32_t x = rt.x0; x <= rt.x1; ++x)
+                solidGrid_.forEachInCell(x, z, [&](uint32_t m) {
+                    const CellRange& rs = solidGrid_.rangeOf(m);
+                    if (std::max(rt.x0, rs.x0) == x && std::max(rt.z0, rs.z0) == z) consider(m, k);
+                });
+    }
+}
+
+// Every pair whose bounds meet overlaps along x, so walking the colliders by the low x of their bounds
+// and pairing each with those that start before it ends finds every such pair once. The order is kept
+// from the last step: things move little in a step, so the insertion sort has next to nothing to do.
+void CollisionWorld::sweepContacts(const std::vector<ColliderProxy>& proxies) {
+    const auto n = static_cast<uint32_t>(usable_.size());
+    if (n == solidCount_) return; // contacts need a trigger
+    if (sweepOrder_.size() != n) {
+        sweepOrder_.resize(n);
+        for (uint32_t k = 0; k < n; ++k)
+            sweepOrder_[k] = k;
+    }
+    for (uint32_t p = 1; p < n; ++p) {
+        const uint32_t k = sweepOrder_[p];
+        const float x = bounds_[k].min.x;
+        uint32_t q = p;
+        for (; q > 0 && bounds_[sweepOrder_[q - 1]].min.x > x; --q)
+            sweepOrder_[q] = sweepOrder_[q - 1];
+        sweepOrder_[q] = k;
+    }
+    for (uint32_t p = 0; p < n; ++p) {
+        const uint32_t k = sweepOrder_[p];
+        const float end = bounds_[k].max.x;
+        const bool solid = k < solidCount_;
+        for (uint32_t q = p + 1; q < n; ++q) {
+            const uint32_t l = sweepOrder_[q];
+            if (bounds_[l].min.x > end) break;
+            if (solid && l < solidCount_) continue; // two solids never make a contact
+            if (boundsOverlap(bounds_[k], bounds_[l])) considerContact(proxies, k, l); // most meet only in x
+        }
+    }
+}
+
+// The cheap rejections stay here; only pairs whose bounds meet pay for the shape test.
+void CollisionWorld::considerContact(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l) {
+    if (!boundsOverlap(bounds_[k], bounds_[l])) return;
+    if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need two bodies
+    recordIfTouching(proxies, usable_[k], usable_[l]);
+}
+
 void CollisionWorld::recordIfTouching(const std::vector<ColliderProxy>& proxies, uint32_t i, uint32_t j) {
     if (!overlapsFinite(proxies[i], proxies[j])) return;
     const PairKey key{std::min(proxies[i].id, proxies[j].id), std::max(proxies[i].id, proxies[j].id)};
@@ -206,7 +250,7 @@ void CollisionWorld::recordIfTouching(const std::vector<ColliderProxy>& proxies,
 void CollisionWorld::offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance,
                                        uint32_t layerMask, std::optional<RayHit>& best) const {
     const ColliderProxy& p = solids_[solid];
-    if (!(layerMask & layerBit(p.layer))) return;
+    if (!(layerMask & layerBit(p.layer))) return; // callers usually tested it already
     const uint32_t index = usable_[solid];
     const std::optional<float> t = rayEntry(p, origin, dir, best ? best->distance : maxDistance);
     if (!t) return;
@@ -227,7 +271,10 @@ std::optional<RayHit> CollisionWorld::raycast(glm::vec3 origin, glm::vec3 dir, f
     if (!clipToBounds(solidExtent_, origin, d, enter, exit)) return std::nullopt;
 
     std::optional<RayHit> best;
-    const auto offer = [&](uint32_t m) { offerRayCandidate(m, origin, d, maxDistance, layerMask, best); };
+    // The layer test first, here: a bot's rays pass through its own hull, which its mask leaves out.
+    const auto offer = [&](uint32_t m) {
+        if (layerMask & layerBit(solids_[m].layer)) offerRayCandidate(m, origin, d, maxDistance, layerMask, best);
+    };
     const glm::vec3 p0 = origin + d * enter, p1 = origin + d * exit;
     const int32_t x0 = solidGrid_.cellOf(p0.x), z0 = solidGrid_.cellOf(p0.z);
     const int32_t x1 = solidGrid_.cellOf(p1.x), z1 = solidGrid_.cellOf(p1.z);

@@ -4,6 +4,7 @@
 // that begin once, and ray casts. Pure data: no engine objects, no globals, no allocation in steady state.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -63,6 +64,11 @@ public:
     void setCellSize(float units);
     float cellSize() const { return cellSize_; }
 
+    // Worlds of at most this many usable colliders (default 128) find their contact pairs by one sweep
+    // along x instead of through the grids: the same pairs, cheaper for a match's few dozen colliders,
+    // dearer for thousands. Push-out and rays always go through the solid grid.
+    void setSmallWorldLimit(size_t colliders) { smallWorld_ = colliders; }
+
     // One physics step over this step's colliders:
     //  1. Solid push-out: each overlapping pair of non-trigger colliders of different bodies, at least one of
     //     them not static, is separated horizontally; a body against a static collider takes the whole move,
@@ -102,6 +108,11 @@ private:
     void gather(const std::vector<ColliderProxy>& proxies);
     void pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes);
     void findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun);
+    void gridContacts(const std::vector<ColliderProxy>& proxies);
+    void sweepContacts(const std::vector<ColliderProxy>& proxies);
+    // Records the pair of usable colliders k and l when their bounds and shapes meet and they are not
+    // of one body; the order of k and l does not matter.
+    void considerContact(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l);
     void recordIfTouching(const std::vector<ColliderProxy>& proxies, uint32_t i, uint32_t j);
     void offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask,
                            std::optional<RayHit>& best) const;
@@ -116,6 +127,12 @@ private:
     uint32_t solidCount_ = 0;                 // usable_[0, solidCount_) are the solids
     std::vector<ColliderProxy> solids_;       // copies of the solids after push-out; rays read them
     UniformGrid solidGrid_;                   // the solids at their final positions
+    // The solid grid's candidate pairs in its own visiting order (which fixes the order push shares
+    // are summed in), kept while its filing stays the same.
+    std::vector<std::pair<uint32_t, uint32_t>> solidPairs_;
+    bool solidPairsCurrent_ = false;          // solidPairs_ lists the present filing's pairs
+    size_t smallWorld_ = 128;                 // usable colliders up to which contacts come from the sweep
+    std::vector<uint32_t> sweepOrder_;        // usable colliders by the x of their bounds' low corner
     UniformGrid triggerGrid_;                 // the usable triggers at their final positions
     Aabb solidExtent_{};                      // union of the solids' bounds; rays are clipped to it
     std::vector<Contribution> contributions_; // push shares found this step

@@ -13,10 +13,10 @@ bool UniformGrid::sameCells(float cellSize, std::span<const Aabb> bounds) const 
     return true;
 }
 
-void UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
+bool UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
     // The filing depends only on each collider's cell rectangle: when none changed (a ship sails a
     // small part of a cell in a step), the grid is already what it would be rebuilt to.
-    if (sameCells(cellSize, bounds)) return;
+    if (sameCells(cellSize, bounds)) return false;
     built_ = true;
     cellSize_ = cellSize;
     inverseCell_ = 1.f / cellSize;
@@ -66,6 +66,7 @@ void UniformGrid::build(float cellSize, std::span<const Aabb> bounds) {
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 entries_[cursor_[entryBucket_[e++]]++] = Entry{x, z, m};
     }
+    return true;
 }
 
 } // namespace eng::phys

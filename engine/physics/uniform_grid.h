@@ -45,8 +45,10 @@ public:
     // many per collider, so build stays linear in the collider count.
     static constexpr int64_t kMaxCellsPerCollider = 256;
 
-    // Files every collider (index into `bounds`) into cells of edge `cellSize` (> 0).
-    void build(float cellSize, std::span<const Aabb> bounds);
+    // Files every collider (index into `bounds`) into cells of edge `cellSize` (> 0). False when every
+    // collider covers the cells it covered at the last build: the filing, and so every pair and cell
+    // visit below, is then the same as before.
+    bool build(float cellSize, std::span<const Aabb> bounds);
 
     // Calls visit(i, j) once for every pair of colliders whose cell ranges share a cell (i != j, any order).
     // Callers still test bounds and shapes: sharing a cell does not mean touching.

@@ -219,6 +219,7 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     m.radius = data.radius;
     m.doubleSided = data.doubleSided;
     m.footprint = data.footprint;
+    m.serial = static_cast<uint32_t>(meshes_.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -475,6 +476,7 @@ void Renderer::trackWakes(World& world) {
         // The last scene's texts are set aside by what they show: the new scene's labels that show
         // the same take them back instead of being rasterised again.
         scenesSeen_ = world.scenesLoaded();
+        shownInScene_ = 0;
         textCache_->sweep(frame, 0);
     }
     wakePos_.clear();
@@ -551,8 +553,12 @@ void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
 
 void Renderer::drawOpaque() {
     if (opaque_.empty()) return;
-    std::sort(opaque_.begin(), opaque_.end(),
-              [&](size_t a, size_t b) { return meshItems_[a].mesh < meshItems_[b].mesh; });
+    // Batched by mesh in the order the meshes were first built, each batch in the scene's order: sorting by
+    // the meshes' addresses made the order of surfaces at equal depth differ between runs (threads painting
+    // pictures and opening fonts move where the heap puts them), and with it a pixel here and there.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
+        return meshItems_[a].mesh->serial < meshItems_[b].mesh->serial;
+    });
     for (size_t i = 0; i < opaque_.size(); ++i)
         if (i == 0 || meshItems_[opaque_[i]].mesh != meshItems_[opaque_[i - 1]].mesh) ++stats_.opaqueMeshes;
     meshProgram_->use();
@@ -906,6 +912,7 @@ void Renderer::drawSky() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     stats_.skyDrawn = true;
+    skyEverDrawn_ = true;
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -1211,6 +1218,44 @@ void Renderer::draw(World& world, int width, int height) {
     drawInterface(world, width, height, frame);
     glBindVertexArray(0);
     if (frame % 120 == 0) textCache_->sweep(frame, 240);
+    if (++shownInScene_ > kAheadAfterFrames && makeAhead_) makeOneAhead();
+}
+
+void Renderer::makeOneAhead() {
+    if (!skyEverDrawn_ && view_.camera) {
+        // The hangar and the battles never show the sky: the result screen would compile it in its
+        // first frame (several milliseconds with llvmpipe). Drawn once over no pixel, in the state of
+        // its pass (that of the end of a frame), instead of a mesh and a picture this frame.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        drawSky();
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+        return;
+    }
+    // The names are taken once: the game registers its art before the first frame, and anything
+    // registered later is still made at its first use.
+    if (meshesAhead_.empty() && picturesAhead_.empty()) {
+        meshesAhead_ = meshLibrary_.names();
+        picturesAhead_ = spriteLibrary_.names();
+    }
+    while (nextMeshAhead_ < meshesAhead_.size()) {
+        const std::string& name = meshesAhead_[nextMeshAhead_++];
+        if (!meshes_.count(name) && !unknownMeshes_.count(name)) {
+            mesh(name);
+            break;
+        }
+    }
+    while (nextPictureAhead_ < picturesAhead_.size()) {
+        const std::string& name = picturesAhead_[nextPictureAhead_++];
+        if (!sprites_.count(name) && !drawnByShader(name)) {
+            spriteTexture(name);
+            return;
+        }
+    }
+    // Then the shader variants nobody has drawn with yet, one a frame (GL compiles and links each).
+    for (ShaderVariants* v : {seaProgram_.get(), foamProgram_.get(), uiProgram_.get()})
+        if (v->buildOne()) return;
 }
 
 } // namespace eng

@@ -54,6 +54,9 @@ public:
 
     // Draws one frame of `world` into a `width` x `height` pixel framebuffer.
     void draw(World& world, int width, int height);
+    // Frames a scene is shown before the meshes, pictures and shader variants nobody has drawn yet
+    // are made, one of each a frame (a millisecond or two): entering the next scene finds them made.
+    static constexpr uint64_t kAheadAfterFrames = 3;
     // Waits until the GPU has finished every command given so far (for timing frames: a software
     // renderer's swap does not wait).
     void finish() const;
@@ -79,12 +82,17 @@ public:
     static constexpr double kCaretHalfPeriod = 0.5; // seconds the caret stays on, and then off
     const UiLayout& layout() const { return layout_; } // as laid out for the last frame
     TextCache& textCache() { return *textCache_; }
+    size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
+    size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
     // Shades the sea and foam straight into the frame at its full size instead of at half size (for
     // comparing the two). Off by default.
     void setFullSizeWater(bool on) { fullSizeWater_ = on; }
+    // Makes the libraries' meshes and pictures ahead of their first use (kAheadAfterFrames). On by
+    // default; off for comparing the two.
+    void setMakeAhead(bool on) { makeAhead_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -96,6 +104,7 @@ private:
         float radius = 0.f;        // mesh-local bounding radius
         bool doubleSided = false;  // thin sheets, lit on the side facing the eye
         glm::vec2 footprint{0.f};  // waterline length and beam, mesh units (wakes)
+        uint32_t serial = 0;       // order of first build: opaque batches go in this order, the same every run
     };
     struct Instance { // as the shader reads it: 31 floats
         float model[16];   // mesh to world, column major
@@ -192,6 +201,9 @@ private:
         float grey = 0.f;          // 0..1 washed out to grey
     };
     void drawUiQuad(const UiQuad& q);
+    // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
+    // one picture of the libraries not made yet, else one shader variant not built yet.
+    void makeOneAhead();
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
     static bool mayShow(const UiElement& e, int width, int height);
@@ -277,8 +289,15 @@ private:
     double caretSince_ = 0.0;                  // world seconds of its last keystroke or focus
     uint64_t gatherOrder_ = 0;                 // counts transparent things as they are gathered
     uint64_t scenesSeen_ = 0;                  // the world's scene loads when last drawn
+    uint64_t shownInScene_ = 0;                // frames drawn since the scene was loaded
+    std::vector<std::string> meshesAhead_;     // the mesh library's names, when first made ahead
+    std::vector<std::string> picturesAhead_;   // the picture library's, likewise
+    size_t nextMeshAhead_ = 0;                 // into meshesAhead_: the next one to make
+    size_t nextPictureAhead_ = 0;              // into picturesAhead_
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
+    bool makeAhead_ = true;                    // setMakeAhead
+    bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };

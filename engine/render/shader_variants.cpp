@@ -22,6 +22,15 @@ std::unique_ptr<ShaderVariants> ShaderVariants::build(std::string_view name, con
     return v;
 }
 
+bool ShaderVariants::buildOne() {
+    for (unsigned key = 0; key < built_.size(); ++key)
+        if (!built_[key] && !failed_[key]) {
+            get(key);
+            return true;
+        }
+    return false;
+}
+
 GlProgram& ShaderVariants::get(unsigned key) {
     if (key >= built_.size() || failed_[key]) return *built_[complete_];
     if (!built_[key]) {

@@ -25,6 +25,8 @@ public:
     // build (it draws the same pixels, only slower). Needs the same GL context.
     GlProgram& get(unsigned key);
     unsigned builtCount() const; // variants built so far
+    // Builds the first variant not built yet; false when every one is.
+    bool buildOne();
 
 private:
     ShaderVariants() = default;

@@ -516,6 +516,10 @@ const std::vector<std::string>& spriteNames() {
 
 void addSprites(eng::SpriteLibrary& library) {
     for (const std::string& name : spriteNames()) library.add(name, drawSprite);
+    // The battle's markers turn in 15 degree steps in the shipped templates (their headingStep): by
+    // name, so the renderer can paint them ahead of the first battle. Any other step is painted
+    // through the prefix at first use.
+    for (int degrees = 0; degrees < 360; degrees += 15) library.add("pointer" + std::to_string(degrees), drawSprite);
     library.addPrefix("skill_", drawSprite);
     library.addPrefix("pointer", drawSprite);
 }

@@ -96,6 +96,14 @@ private:
     float slowCoef = 1.f;                       // speed factor: 0.65 while slowed
     std::string killerName = kNoAttacker;       // the attacker while a projectile's damage is applied
     bool sunk = false;                          // Death has run
+    // The last turn share MovePlayer worked out: a bot turns by the same frame time every frame, so the
+    // power is asked for the same numbers again and again.
+    struct TurnShare {
+        float perStep = -1.f; // share of the angle one step closes; -1 = none worked out yet
+        float steps = 0.f;    // steps' worth of time
+        float share = 0.f;    // 1 - (1 - perStep)^steps
+    };
+    TurnShare turnShare_;
 };
 
 } // namespace game

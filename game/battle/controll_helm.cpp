@@ -75,7 +75,9 @@ void Controll::MovePlayer(glm::vec2 move, float seconds) {
     const float step = world().time().step;
     const float perStep = clamp01(step * turnFactor * mobility);
     const float steps = step > 0.f ? std::max(seconds, 0.f) / step : 0.f;
-    const float t = perStep >= 1.f ? 1.f : 1.f - std::pow(1.f - perStep, steps);
+    if (turnShare_.perStep != perStep || turnShare_.steps != steps)
+        turnShare_ = {perStep, steps, perStep >= 1.f ? 1.f : 1.f - std::pow(1.f - perStep, steps)};
+    const float t = turnShare_.share;
     const float heading = transform().yaw();
     float d = target - heading;
     d = std::clamp(d - std::floor(d / 360.f) * 360.f, 0.f, 360.f);

@@ -45,16 +45,18 @@ void EdgeMarkers::onFrame() {
     if (player && canvas && view.measure(w, *canvas)) {
         const CanvasRect area = view.inset(safeInsets);
         const glm::vec3 own = player->transform().position();
-        // The hidden enemies, nearest first (creation order breaks ties, so the choice is steady).
-        std::vector<std::pair<float, eng::ObjectRef>> hidden;
+        // The hidden enemies, nearest first (creation order breaks ties, so the choice is steady). A
+        // match has a handful: an insertion sort, stable like the library's, needs no buffer each frame.
+        std::vector<std::pair<float, eng::ObjectRef>>& hidden = hidden_;
+        hidden.clear();
         for (const eng::ObjectRef& ref : w.findAllWithTag("Player")) {
             const eng::GameObject* ship = ref.get();
             if (!ship || ship == player) continue;
             if (HudView::inside(area, view.project(ship->transform().position()))) continue;
             hidden.emplace_back(glm::length(ship->transform().position() - own), ref);
+            for (size_t k = hidden.size() - 1; k > 0 && hidden[k].first < hidden[k - 1].first; --k)
+                std::swap(hidden[k], hidden[k - 1]);
         }
-        std::stable_sort(hidden.begin(), hidden.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
         const size_t n = std::min(hidden.size(), static_cast<size_t>(std::max(count, 0)));
         const glm::vec2 from = glm::clamp(view.project(own), area.min, area.max);
         for (size_t i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -32,6 +33,7 @@ private:
 
     std::vector<eng::ObjectRef> pool_;                // markers made so far, children of this object
     std::vector<eng::ObjectRef> marked_;              // ships marked this frame
+    std::vector<std::pair<float, eng::ObjectRef>> hidden_; // this frame's hidden enemies: distance, ship
 };
 
 } // namespace game

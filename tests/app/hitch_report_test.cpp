@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,27 @@ TEST(HitchFigures, MedianLongestAndWhichFrame) {
     }
 }
 
+struct GapCase {
+    std::vector<double> ms;  // frame times in order
+    std::vector<bool> shown; // which were shown
+    double gap;              // the longest wait for a new picture
+};
+
+TEST(HitchFigures, AFrameNotShownAddsToTheWaitForTheNextOne) {
+    const std::vector<GapCase> cases = {
+        {{10.0, 12.0, 9.0}, {}, 12.0},                          // every frame shown
+        {{3.0, 20.0, 10.0, 10.0}, {false, true, true, true}, 23.0}, // the loading frame held
+        {{10.0, 4.0, 4.0, 9.0}, {true, false, false, true}, 17.0},  // two held in a row
+        {{10.0, 30.0}, {true, false}, 10.0},                     // held at the end: no picture waited for yet
+    };
+    for (const GapCase& c : cases) {
+        const app::HitchFigures h = app::summariseHitches(c.ms, c.shown);
+        EXPECT_DOUBLE_EQ(h.maxGapMs, c.gap) << c.ms.size() << " frames, the second " << c.ms[1];
+        EXPECT_DOUBLE_EQ(h.maxGapOverMedian, c.gap / h.medianMs);
+        EXPECT_DOUBLE_EQ(h.maxMs, *std::max_element(c.ms.begin(), c.ms.end())) << "the longest frame as before";
+    }
+}
+
 using test_support::runGame;
 
 TEST(HitchReport, OneLinePerSceneEnteredInTurn) {
@@ -63,6 +85,10 @@ TEST(HitchReport, OneLinePerSceneEnteredInTurn) {
         EXPECT_DOUBLE_EQ(j["frame_ms"][j.value("max_frame", 99)].get<double>(), longest);
         EXPECT_GT(j.value("median_ms", 0.0), 0.0);
         EXPECT_GE(j.value("max_over_median", 0.0), 1.0 - 1e-9);
+        // The frame of the change is not shown: the first gap holds it and the first shown frame.
+        const double held = j["frame_ms"][0].get<double>() + j["frame_ms"][1].get<double>();
+        EXPECT_GE(j.value("max_gap_ms", 0.0), held - 0.011) << out;
+        EXPECT_LE(j.value("max_gap_ms", 0.0), held + longest + 0.011) << out;
     }
 }
 

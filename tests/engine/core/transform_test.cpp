@@ -10,7 +10,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,53 @@ INSTANTIATE_TEST_SUITE_P(Angles, CoreEulerReadBack,
                                            ReadBack{{0, 0, -45}, {0, 0, 315}},
                                            ReadBack{{45, 200, 300}, {45, 200, 300}}),
                          [](const auto& i) { return test_support::caseName("Written", i.param.written.x, i.param.written.y, i.param.written.z, "Case", i.index); });
+
+// Headings read back are what the library's atan2, fmod and round make of the turn, bit for bit:
+// games replay from a seed, so a faster read-back must not move any heading by one unit in the last
+// place. Random turns, pure headings near the rounding halves and zeros of either sign.
+float referenceTidy(float deg) {
+    float r = std::fmod(deg, 360.f);
+    if (r < 0.f) r += 360.f;
+    if (r >= 360.f) r -= 360.f;
+    const float nearest = std::round(r * 1e4f) / 1e4f;
+    return nearest >= 360.f ? 0.f : nearest;
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+TEST(CoreTransform, HeadingReadBackIsBitForBitTheLibrarys) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1.f, 1.f), degrees(-720.f, 720.f);
+    std::vector<glm::quat> turns;
+    for (int i = 0; i < 20000; ++i)
+        turns.push_back(glm::normalize(glm::quat(unit(rng), unit(rng), unit(rng), unit(rng))));
+    for (int i = 0; i < 20000; ++i) // level headings, the cannons' and ships' case
+        turns.push_back(glm::angleAxis(glm::radians(degrees(rng)), glm::vec3(0, 1, 0)));
+    for (float d : {0.f, -0.f, 0.00005f, -0.00005f, 0.000049f, 179.99995f, 180.f, -180.f, 359.99995f, 90.00015f})
+        turns.push_back(glm::angleAxis(glm::radians(d), glm::vec3(0, 1, 0)));
+    turns.push_back(glm::quat(1.f, -0.f, -0.f, -0.f));
+    turns.push_back(glm::quat(-1.f, 0.f, 0.f, 0.f));
+    for (const glm::quat& q : turns) {
+        const glm::vec3 f = q * glm::vec3(0, 0, 1);
+        const float yaw = std::fabs(glm::clamp(-f.y, -1.f, 1.f)) < 0.99999f
+                              ? std::atan2(f.x, f.z)
+                              : [&] { const glm::vec3 r = q * glm::vec3(1, 0, 0); return std::atan2(-r.z, r.x); }();
+        const float want = referenceTidy(glm::degrees(yaw));
+        ASSERT_EQ(bitsOf(eng::Transform::yawOf(q)), bitsOf(want)) << q.w << " " << q.x << " " << q.y << " " << q.z;
+        ASSERT_EQ(bitsOf(eng::Transform::toEuler(q).y), bitsOf(want));
+    }
+    // Level headings are written as the library's sine and cosine make them, zero of either sign too.
+    for (float d : {0.f, -0.f, 180.f, 1e-30f, -1e-30f, 90.f}) {
+        const glm::quat got = eng::Transform::fromEuler({0.f, d, 0.f});
+        const glm::quat want = glm::normalize(glm::angleAxis(glm::radians(d), glm::vec3(0, 1, 0)));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bitsOf(got[i]), bitsOf(want[i])) << d << " part " << i;
+    }
+}
 
 TEST(CoreTransform, WorldValuesComposeThroughParents) {
     TestWorld tw;

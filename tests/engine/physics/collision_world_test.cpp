@@ -885,6 +885,91 @@ TEST(GridReuse, MovesWithinCellsStillMeetPushAndBlock) {
     EXPECT_EQ(s.step(proxies), (IdPairs{{1, 2}}));
 }
 
+// Small worlds find their contacts by a sweep along x, large ones through the grids: one scene stepped
+// both ways must begin the very same pairs and push by the very same bits, step after step, while
+// things move, vanish, arrive and change places in the list; both must match brute force, and rays
+// must hit the same collider at the same distance in both.
+struct SweepCase {
+    int colliders; // in the scene
+    float spread;  // half the side of the square they start in, world units
+};
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.colliders << " in " << c.spread; }
+
+class SweepVersusGrid : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(SweepVersusGrid, SameContactsPushesAndRaysEveryStep) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> jiggle(-1.f, 1.f);
+    Stepper sweep, grid;
+    sweep.world.setSmallWorldLimit(std::numeric_limits<size_t>::max());
+    grid.world.setSmallWorldLimit(0);
+    std::vector<ColliderProxy> proxies = randomWorld(rng, GetParam().colliders);
+    const float squeeze = GetParam().spread / 200.f; // randomWorld spreads over +-200
+    for (ColliderProxy& p : proxies)
+        p.center *= glm::vec3(squeeze, 1.f, squeeze);
+    IdPairs previous;
+    size_t begunSeen = 0, pushesSeen = 0, hitsSeen = 0;
+    for (int step = 0; step < 40; ++step) {
+        std::vector<ColliderProxy> bySweep = proxies, byGrid = proxies;
+        const IdPairs begun = sweep.step(bySweep);
+        EXPECT_EQ(grid.step(byGrid), begun) << "step " << step;
+        ASSERT_EQ(sweep.begun.size(), grid.begun.size());
+        for (size_t k = 0; k < sweep.begun.size(); ++k) {
+            EXPECT_EQ(sweep.begun[k].a, grid.begun[k].a) << "step " << step;
+            EXPECT_EQ(sweep.begun[k].b, grid.begun[k].b) << "step " << step;
+        }
+        ASSERT_EQ(sweep.pushes.size(), grid.pushes.size());
+        for (size_t k = 0; k < sweep.pushes.size(); ++k) {
+            EXPECT_EQ(sweep.pushes[k].body, grid.pushes[k].body);
+            EXPECT_EQ(sweep.pushes[k].offset, grid.pushes[k].offset) << "bit for bit, step " << step;
+        }
+        const Reference ref = bruteForce(proxies, bySweep);
+        IdPairs expected;
+        std::set_difference(ref.touching.begin(), ref.touching.end(), previous.begin(), previous.end(),
+                            std::inserter(expected, expected.end()));
+        EXPECT_EQ(begun, expected) << "step " << step;
+        previous = ref.touching;
+        begunSeen += begun.size();
+        pushesSeen += sweep.pushes.size();
+
+        for (int r = 0; r < 200; ++r) {
+            const float reach = GetParam().spread * 1.2f;
+            const glm::vec3 origin{jiggle(rng) * reach, jiggle(rng) * 2.f, jiggle(rng) * reach};
+            const glm::vec3 dir{jiggle(rng), jiggle(rng) * 0.05f, jiggle(rng)};
+            const float maxDistance =
+                r % 5 == 0 ? std::numeric_limits<float>::infinity() : (0.5f + jiggle(rng) * 0.5f) * reach * 0.3f;
+            const uint32_t mask = r % 3 == 0 ? ~0u : static_cast<uint32_t>(rng());
+            const std::optional<RayHit> looped = sweep.world.raycast(origin, dir, maxDistance, mask);
+            const std::optional<RayHit> walked = grid.world.raycast(origin, dir, maxDistance, mask);
+            ASSERT_EQ(looped.has_value(), walked.has_value()) << "step " << step << " ray " << r;
+            if (!looped) continue;
+            ++hitsSeen;
+            EXPECT_EQ(looped->proxy, walked->proxy) << "step " << step << " ray " << r;
+            EXPECT_EQ(looped->distance, walked->distance) << "bit for bit, step " << step << " ray " << r;
+        }
+
+        proxies = bySweep;
+        for (ColliderProxy& p : proxies)
+            p.center += glm::vec3(jiggle(rng), 0, jiggle(rng)) * 0.4f;
+        if (step % 7 == 3) { // some vanish, others arrive, and the list is shuffled
+            proxies.erase(proxies.begin(), proxies.begin() + static_cast<long>(proxies.size() / 10));
+            std::vector<ColliderProxy> extra = randomWorld(rng, GetParam().colliders / 10 + 1);
+            for (ColliderProxy& p : extra) {
+                p.center *= glm::vec3(squeeze, 1.f, squeeze);
+                p.id += 100000 * static_cast<uint64_t>(step + 1);
+            }
+            proxies.insert(proxies.end(), extra.begin(), extra.end());
+            std::shuffle(proxies.begin(), proxies.end(), rng);
+        }
+    }
+    EXPECT_GT(begunSeen, 20u) << "the scene must make contacts to compare";
+    EXPECT_GT(pushesSeen, 20u) << "and pushes";
+    EXPECT_GT(hitsSeen, 200u) << "and rays that hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SweepVersusGrid,
+                         testing::Values(SweepCase{40, 25.f}, SweepCase{120, 60.f}, SweepCase{600, 150.f}));
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, GridVersusBruteForce, testing::Values(8.f, 2.5f, 60.f),
                          [](const auto& i) { return test_support::caseName("Cell", i.param); });
 

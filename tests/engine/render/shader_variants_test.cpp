@@ -55,6 +55,22 @@ TEST(ShaderVariants, BuiltOnFirstUseAndABrokenOneLeavesTheCompleteInItsPlace) {
     EXPECT_NE(error.find("test"), std::string::npos) << error;
 }
 
+TEST(ShaderVariants, BuiltOneAtATimeAheadOfUseAndNeverTwice) {
+    auto window = gfx::openWindow(64, 64);
+    std::string error;
+    auto v = eng::ShaderVariants::build("test", kVertex, kFragment, testDefines, 3, 0, &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_TRUE(v->buildOne());
+    EXPECT_EQ(v->builtCount(), 1u) << "key 1 does not compile: tried once, the complete one stands in";
+    EXPECT_TRUE(v->buildOne());
+    EXPECT_EQ(v->builtCount(), 2u) << "key 2";
+    eng::GlProgram& red = v->get(2);
+    EXPECT_EQ(v->builtCount(), 2u) << "drawing with it builds nothing more";
+    EXPECT_NE(&red, &v->get(0));
+    EXPECT_FALSE(v->buildOne()) << "nothing left to build, the broken one not tried again";
+    EXPECT_EQ(v->builtCount(), 2u);
+}
+
 struct VariantCase {
     const char* scene; // real content scene
     int frames;        // played before the frame compared

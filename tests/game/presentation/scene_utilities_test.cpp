@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -169,6 +171,30 @@ TEST_F(SceneUtilityTest, SpinIsAQuarterTurnPerSecondAboutTheObjectsOwnAxis) {
     // About its own vertical axis: the rolled spinner's up stays, its nose swings onto its old right.
     expectNear(rolled.up(), rolledUp);
     expectNear(rolled.forward(), rolledRight);
+}
+
+// The spin reuses one frame's turn while frames keep their length: every bit must still be what
+// turning by the frame's angles each frame gives, across a change of frame length and back.
+TEST_F(SceneUtilityTest, SpinIsBitForBitTheSelfTurnOfEachFrame) {
+    load("motion");
+    frames(1);
+    eng::GameObject* spinner = object("RolledSpinner");
+    ASSERT_NE(spinner, nullptr);
+    const auto* rotate = spinner->getComponent<game::Rotate>();
+    ASSERT_NE(rotate, nullptr);
+    eng::ObjectRef twin = world_->createObject("Twin");
+    twin->transform().setLocalRotation(spinner->transform().localRotation());
+    for (float dt : {kFrame, kFrame, 1.f / 30.f, 1.f / 30.f, 0.f, kFrame, kFrame}) {
+        world_->frame(dt);
+        twin->transform().rotateSelf(rotate->RotVector3 * dt);
+        const glm::quat want = twin->transform().localRotation(), got = spinner->transform().localRotation();
+        for (int i = 0; i < 4; ++i) {
+            uint32_t gotBits = 0, wantBits = 0;
+            std::memcpy(&gotBits, &got[i], sizeof gotBits);
+            std::memcpy(&wantBits, &want[i], sizeof wantBits);
+            ASSERT_EQ(gotBits, wantBits) << "frame of " << dt << " s, part " << i;
+        }
+    }
 }
 
 // ---- TileMove

@@ -1,0 +1,99 @@
+// Entering a scene in a real window: the frame that loads it shows nothing new, and the first frame
+// shown is drawn after the scene's first frame has run, so the player never sees it half set up (the
+// hangar with its shop panels not yet parked, the result screen before its figures are filled in).
+#include "app/frame_step.h"
+#include "app/session.h"
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_layout.h"
+#include "engine/render/window.h"
+#include "engine/ui/widgets.h"
+#include "tests/support/shipped_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class SceneEntry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        app::Options o;
+        o.profile = ":memory:";
+        o.content = BROADSIDE_CONTENT;
+        o.seed = 5;
+        o.seedGiven = true;
+        std::string error;
+        session = app::Session::create(o, &error);
+        ASSERT_TRUE(session) << error;
+        test_support::shippedFirstStart(session->store(), session->world().random());
+        eng::WindowOptions wo;
+        wo.width = kWidth;
+        wo.height = kHeight;
+        wo.fpsCap = 0;
+        window = eng::Window::open(wo, &error);
+        ASSERT_TRUE(window) << error;
+        step = std::make_unique<app::FrameStep>(*session, *window, now);
+    }
+    void TearDown() override {
+        step.reset();
+        window.reset();
+        session.reset();
+    }
+    app::FrameStep::Result run() {
+        now += 1.0 / 60.0;
+        return step->run(now);
+    }
+    // Interface elements of the last drawn frame whose label reads `text` and reach into the window.
+    int shownLabels(const std::string& text) const {
+        int n = 0;
+        for (const eng::UiElement& e : window->renderer().layout().elements())
+            if (e.label && e.label->text == text && e.max.x > 0.f && e.max.y > 0.f && e.min.x < kWidth &&
+                e.min.y < kHeight)
+                ++n;
+        return n;
+    }
+
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<app::FrameStep> step;
+    double now = 100.0; // seconds on the test's own clock
+};
+
+TEST_F(SceneEntry, TheLoadingFrameIsHeldAndTheHangarFirstShowsWithItsShopsParked) {
+    std::string error;
+    ASSERT_TRUE(session->world().loadSceneNow("Reward", &error)) << error;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
+    session->world().loadScene("Menu"); // as the HANGAR button asks for it
+    const uint64_t texts = window->renderer().textCache().rasterizations();
+    const app::FrameStep::Result loading = run();
+    EXPECT_EQ(loading, app::FrameStep::Result::Held) << "the frame that loads the hangar";
+    if (loading == app::FrameStep::Result::Drawn) {
+        EXPECT_EQ(shownLabels("UPGRADES"), 0) << "shown half set up";
+    }
+    EXPECT_EQ(session->world().sceneName(), "Menu");
+    EXPECT_EQ(window->renderer().textCache().rasterizations(), texts) << "no text made for a frame not shown";
+    ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
+    EXPECT_EQ(shownLabels("BATTLE!"), 1) << "the main panel";
+    EXPECT_EQ(shownLabels("UPGRADES"), 0) << "the hull shop is parked before the hangar is first shown";
+    EXPECT_EQ(shownLabels("BACK"), 0) << "so are the other shops";
+    EXPECT_EQ(run(), app::FrameStep::Result::Drawn) << "and the frames after it are shown";
+}
+
+TEST_F(SceneEntry, FramesThatLoadNothingAreAllShown) {
+    std::string error;
+    ASSERT_TRUE(session->world().loadSceneNow("Menu", &error)) << error;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(run(), app::FrameStep::Result::Drawn) << "frame " << i;
+    const eng::World& world = session->world();
+    EXPECT_TRUE(app::showsFrame(world, world.scenesLoaded()));
+    EXPECT_FALSE(app::showsFrame(world, world.scenesLoaded() - 1));
+}
+
+} // namespace
