@@ -2,10 +2,7 @@
 
 namespace eng::shaders {
 
-// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour. The tone
-// shoulder is the identity up to 0.78 and rolls off towards 1 above it as 0.22 (1 - exp(-x)) with
-// x = (c - 0.78) / 0.22; exp(x) is taken by its first five Taylor terms, which a software renderer
-// works out in four multiply-adds and one divide (within 0.003 of the exact curve, under one level).
+// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour.
 #define BROADSIDE_LIGHT_UNIFORMS                                                                   \
     "uniform vec3 uCamPos;\n"                                                                      \
     "uniform vec3 uSunDir;\n"                                                                      \
@@ -15,30 +12,20 @@ namespace eng::shaders {
     "uniform vec3 uFogColor;\n"                                                                    \
     "uniform vec2 uFog;\n"                                                                        \
     "vec3 shoulder(vec3 c) {\n"                                                                   \
-    "    vec3 x = max(c - vec3(0.78), vec3(0.0)) * (1.0 / 0.22);\n"                               \
-    "    vec3 e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));\n"             \
-    "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - vec3(1.0) / e);\n"                       \
+    "    vec3 over = max(c - vec3(0.78), vec3(0.0));\n"                                           \
+    "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - exp(-over / 0.22));\n"                   \
     "}\n"
 
 // Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds). The
 // wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed. The
 // three long ones are worked out per vertex of the sea grid (its vertices are close enough for them);
-// only the two short ones are left to every pixel, which is what a software renderer can afford; their
-// sines and cosines come from one short polynomial (`sines`: within 2e-4 of sin) rather than the
-// driver's longer sin and cos.
+// only the two short ones are left to every pixel, which is what a software renderer can afford.
 #define BROADSIDE_WAVES                                                                            \
     "void addWave(vec2 p, float t, vec2 d, float k, float w, float a, float p0, inout float h, inout vec2 g) {\n" \
     "    float ph = k * dot(d, p) + w * t + p0;\n"                                               \
     "    h += a * sin(ph);\n"                                                                     \
     "    g += (a * k * cos(ph)) * d;\n"                                                           \
     "}\n"                                                                                         \
-    "vec4 sines(vec4 a) {\n"                                                                    \
-    "    vec4 x = a * 0.15915494 + 0.5;\n"                                                        \
-    "    x = (x - floor(x) - 0.5) * 6.2831853;\n"                                                 \
-    "    x = clamp(x, -3.1415927 - x, 3.1415927 - x);\n"                                          \
-    "    vec4 x2 = x * x;\n"                                                                      \
-    "    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0))));\n"     \
-    "}\n"                                                                                        \
     "float longWaves(vec2 p, float t, out vec2 grad) {\n"                                         \
     "    float h = 0.0;\n"                                                                        \
     "    grad = vec2(0.0);\n"                                                                     \
@@ -48,11 +35,10 @@ namespace eng::shaders {
     "    return h;\n"                                                                             \
     "}\n"                                                                                         \
     "float shortWaves(vec2 p, float t, inout vec2 grad) {\n"                                      \
-    "    vec2 ph = vec2(1.53248 * dot(vec2(-0.98, -0.2), p), 2.32711 * dot(vec2(0.21, 0.98), p))\n" \
-    "            + vec2(2.1314, 2.6265) * t + vec2(5.1, 6.8);\n"                                 \
-    "    vec4 sc = sines(vec4(ph, ph + 1.5707963));\n"                                            \
-    "    grad += (0.026 * 1.53248 * sc.z) * vec2(-0.98, -0.2) + (0.02 * 2.32711 * sc.w) * vec2(0.21, 0.98);\n" \
-    "    return 0.026 * sc.x + 0.02 * sc.y;\n"                                                    \
+    "    float h = 0.0;\n"                                                                        \
+    "    addWave(p, t, vec2(-0.98, -0.2), 1.53248, 2.1314, 0.026, 5.1, h, grad);\n"               \
+    "    addWave(p, t, vec2(0.21, 0.98), 2.32711, 2.6265, 0.02, 6.8, h, grad);\n"                 \
+    "    return h;\n"                                                                             \
     "}\n"
 
 // Smooth value noise in [0, 1].
@@ -69,9 +55,6 @@ namespace eng::shaders {
     "    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);\n" \
     "}\n"
 
-// What is the same over a mesh instance (its gloss power and highlight strength) or changes slowly
-// over a face (its colour, the fog at ship and island sizes against fog distances of hundreds of
-// units) is worked out per vertex; the fragment shader keeps only what needs the pixel's normal.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -87,68 +70,53 @@ layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec2 iMaterial;
 uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform vec3 uSunColor;
-uniform vec2 uFog;
-out vec3 vToEye;       // from the surface to the eye, world units
+out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vDiffuse;     // rgb: the surface colour, dimmed by metalness; a: coverage
-out vec3 vSpecular;    // the highlight's colour times its strength and energy normalisation
-out float vFog;        // 0: clear .. 1: lost in the fog
-flat out float vPower; // Blinn-Phong exponent, 8 (matt) to 1024 (glossy)
+out vec4 vColor;
+out vec2 vMaterial;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
-    vToEye = uCamPos - w.xyz;
+    vWorld = w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vec3 tinted = iColor.rgb * (aTintShade.y * 2.0);
-    vec3 base = mix(aColor.rgb, tinted, aTintShade.x);
-    float metallic = clamp(iMaterial.x, 0.0, 1.0);
-    float gloss = clamp(iMaterial.y, 0.0, 1.0);
-    float power = exp2(3.0 + gloss * 7.0);
-    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss) * (power + 8.0) / 25.0;
-    vDiffuse = vec4(base * (1.0 - 0.5 * metallic), iColor.a * aColor.a);
-    vSpecular = mix(vec3(1.0), base * 1.5 + 0.1, metallic) * uSunColor * strength;
-    vPower = power;
-    vFog = smoothstep(uFog.x, uFog.y, length(vToEye));
+    vColor = vec4(mix(aColor.rgb, tinted, aTintShade.x), iColor.a * aColor.a);
+    vMaterial = iMaterial;
     gl_Position = uViewProj * w;
 }
 )";
 
-// pow(x, p) is exp2(p log2 x); for the highlight only x near 1 matters, where
-// ln x = 2 (x - 1) / (x + 1) holds to a part in a thousand (0.9: -0.10526 against -0.10536), which
-// costs a divide instead of a logarithm.
 const char* const kMeshFragment = BROADSIDE_LIGHT_UNIFORMS R"(
 uniform float uDoubleSided;
-in vec3 vToEye;
+in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vDiffuse;
-in vec3 vSpecular;
-in float vFog;
-flat in float vPower;
+in vec4 vColor;
+in vec2 vMaterial;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 N = normalize(vNormal);
-    vec3 V = vToEye * inversesqrt(max(dot(vToEye, vToEye), 1e-8));
-    float ndv = dot(N, V);
-    if (uDoubleSided > 0.5 && ndv < 0.0) {
-        N = -N; // a sheet is lit on the side the eye sees
-        ndv = -ndv;
-    }
+    vec3 toEye = uCamPos - vWorld;
+    float dist = length(toEye);
+    vec3 V = toEye / max(dist, 0.0001);
+    if (uDoubleSided > 0.5 && dot(N, V) < 0.0) N = -N;
+    float metallic = clamp(vMaterial.x, 0.0, 1.0);
+    float gloss = clamp(vMaterial.y, 0.0, 1.0);
+    vec3 base = vColor.rgb;
     float ndl = dot(N, uSunDir);
-    float wrapped = max(ndl * 0.8 + 0.2, 0.0);
+    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
     // Thin sheets (sails, flags) glow with the light coming through them from behind.
-    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(ndl) * 0.7);
+    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(dot(normalize(vNormal), uSunDir)) * 0.7);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, N.y * 0.5 + 0.5);
-    vec3 c = vDiffuse.rgb * (ambient + uSunColor * wrapped);
+    vec3 c = base * (ambient + uSunColor * wrapped) * (1.0 - 0.5 * metallic);
     vec3 H = normalize(uSunDir + V);
-    float ndh = max(dot(N, H), 0.0);
-    float lnNdh = 2.0 * (ndh - 1.0) / (ndh + 1.0);
-    c += vSpecular * (exp2(vPower * 1.442695 * lnNdh) * max(ndl, 0.0));
-    float m = 1.0 - max(ndv, 0.0);
-    c += uSkyAmbient * (m * m * m * 0.12);
-    c = mix(shoulder(c), uFogColor, vFog);
-    fragColor = vec4(c * vDiffuse.a, vDiffuse.a);
+    float power = exp2(3.0 + gloss * 7.0);
+    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss);
+    vec3 specColor = mix(vec3(1.0), base * 1.5 + 0.1, metallic);
+    c += specColor * uSunColor * strength * pow(max(dot(N, H), 0.0), power) * (power + 8.0) / 25.0 * max(ndl, 0.0);
+    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+    c += uSkyAmbient * rim * 0.12;
+    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    fragColor = vec4(c * vColor.a, vColor.a);
 }
 )";
 
@@ -162,12 +130,9 @@ uniform float uLevel;
 uniform float uViewGrid;    // 1: aPos.xz are pixels of the target, each taken to where it sees the sea; 0: the polar grid
 uniform vec2 uPixelToClip;  // 2 / the target's size in pixels
 uniform mat4 uInvViewProj;  // clip space to world
-uniform vec3 uCamPos;
-uniform vec2 uFog;
 out vec3 vWorld;
 out vec3 vWave;    // gradient x, z and height of the long waves
 out vec2 vPatches; // broad light and dark patches; where whitecaps may show
-out vec2 vFade;    // how far the waves' relief has faded (0..1); the fog (0..1)
 void main() {
     vec2 xz = uCenter.xz + aPos.xz * uRadius;
     float off = length(aPos.xz); // from the grid's centre, in grid radii
@@ -190,9 +155,6 @@ void main() {
     // (range rings, the zone's edge, 0.05 up and more) are never cut by a crest; the fragment shader
     // gives the waves their look.
     vWorld = vec3(xz.x, uLevel - 0.06 + 0.2 * h * fade, xz.y);
-    // Both change over tens of units of distance, far more than a cell of either grid.
-    float dist = length(uCamPos - vWorld);
-    vFade = vec2(smoothstep(80.0, 400.0, dist), smoothstep(uFog.x, uFog.y, dist));
     gl_Position = uViewProj * vec4(vWorld, 1.0);
     // On the view grid the vertices stay on their pixels (the flat water they were taken to), so the
     // cells' edges run along the renderer's 4 x 4 pixel blocks and few blocks are shaded twice.
@@ -217,16 +179,17 @@ uniform vec3 uZone;
 in vec3 vWorld;
 in vec3 vWave;
 in vec2 vPatches;
-in vec2 vFade;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
     vec3 toEye = uCamPos - vWorld;
-    vec3 V = toEye * inversesqrt(max(dot(toEye, toEye), 1e-8));
+    float dist = length(toEye);
+    vec3 V = toEye / max(dist, 0.0001);
     vec2 g = vWave.xy;
     float h = vWave.z + shortWaves(vWorld.xz, uTime, g);
     // The waves' relief fades with distance so the far sea does not shimmer.
-    g *= uWaveGain * (1.0 - 0.7 * vFade.x);
+    float far = smoothstep(80.0, 400.0, dist);
+    g *= uWaveGain * (1.0 - 0.7 * far);
     vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
     float ndv = max(dot(N, V), 0.0);
     float m = 1.0 - ndv;
@@ -268,7 +231,7 @@ void main() {
     }
 #endif
 #ifdef FAR_FOG
-    c = mix(shoulder(c), uFogColor, vFade.y);
+    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
 #else
     c = shoulder(c);
 #endif
