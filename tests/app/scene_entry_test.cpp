@@ -8,6 +8,7 @@
 #include "engine/render/ui_layout.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
+#include "tests/support/game_session.h"
 #include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,11 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        app::Options o;
-        o.profile = ":memory:";
-        o.content = BROADSIDE_CONTENT;
-        o.seed = 5;
-        o.seedGiven = true;
-        std::string error;
-        session = app::Session::create(o, &error);
-        ASSERT_TRUE(session) << error;
+        session = test_support::windowedGame(5);
+        ASSERT_TRUE(session);
         test_support::shippedFirstStart(session->store(), session->world().random());
-        eng::WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.fpsCap = 0;
-        window = eng::Window::open(wo, &error);
-        ASSERT_TRUE(window) << error;
+        window = test_support::windowFor(kWidth, kHeight);
+        ASSERT_TRUE(window);
         step = std::make_unique<app::FrameStep>(*session, *window, now);
     }
     void TearDown() override {

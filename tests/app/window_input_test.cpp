@@ -11,6 +11,7 @@
 #include "game/battle/controll.h"
 #include "game/hangar/overlay_canvas.h"
 #include "game/profile/profile.h"
+#include "tests/support/game_session.h"
 #include "tests/support/shipped_profile.h"
 
 #include <SDL.h>
@@ -40,21 +41,12 @@ protected:
         // Under an X server the test uses it; elsewhere the offscreen driver (no display needed).
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        app::Options o;
-        o.profile = ":memory:";
-        o.content = BROADSIDE_CONTENT;
-        o.seed = 11;
-        o.seedGiven = true;
-        std::string error;
-        session = app::Session::create(o, &error);
-        ASSERT_TRUE(session) << error;
+        session = test_support::windowedGame(11);
+        ASSERT_TRUE(session);
         test_support::shippedFirstStart(session->store(), world().random());
-        eng::WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.fpsCap = 0;
-        window = eng::Window::open(wo, &error);
-        ASSERT_TRUE(window) << error;
+        window = test_support::windowFor(kWidth, kHeight);
+        ASSERT_TRUE(window);
+        std::string error;
         RecordProperty("video_driver", SDL_GetCurrentVideoDriver());
         ASSERT_TRUE(world().loadSceneNow("1", &error)) << error;
         // Settle: the first frames spawn the ships, and the window's own start-up events drain.

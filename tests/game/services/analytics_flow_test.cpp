@@ -6,6 +6,7 @@
 #include "game/battle/game_manager.h"
 #include "game/hangar/overlay_canvas.h"
 #include "game/profile/profile.h"
+#include "tests/support/game_session.h"
 #include "tests/support/shipped_profile.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,8 @@ constexpr float kDt = 1.f / 60.f;
 class AnalyticsFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::Options o;
-        o.headless = true;
-        o.profile = ":memory:";
-        o.content = BROADSIDE_CONTENT;
-        o.seed = 11;
-        o.seedGiven = true;
-        std::string error;
-        s_ = app::Session::create(o, &error);
-        ASSERT_TRUE(s_) << error;
+        s_ = test_support::headlessGame(11);
+        ASSERT_TRUE(s_);
         test_support::shippedFirstStart(s_->store(), s_->world().random());
         ASSERT_TRUE(s_->world().loadSceneNow("firstScene"));
         frames(3); // Metrica leaves for the hangar
@@ -183,15 +177,9 @@ namespace {
 TEST(AnalyticsJournalMemory, OnlyAConsoleSessionKeepsEveryReportUntilAsked) {
     for (const bool console : {false, true}) {
         app::Options o;
-        o.headless = true;
         o.console = console;
-        o.profile = ":memory:";
-        o.content = BROADSIDE_CONTENT;
-        o.seed = 3;
-        o.seedGiven = true;
-        std::string error;
-        auto s = app::Session::create(o, &error);
-        ASSERT_TRUE(s) << error;
+        auto s = test_support::headlessGame(3, o);
+        ASSERT_TRUE(s);
         game::AnalyticsService* analytics = game::AnalyticsService::instance(s->world());
         ASSERT_NE(analytics, nullptr);
         constexpr int kReports = 2'000; // some 200 battles' worth
