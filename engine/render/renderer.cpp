@@ -148,6 +148,10 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     if (!seaProgram_) return false;
     waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
     if (!waterProgram_) return false;
+    waterBlitProgram_ = GlProgram::build("water blit", shaders::kWaterBlitVertex, shaders::kWaterBlitFragment, error);
+    if (!waterBlitProgram_) return false;
+    waterDepthProgram_ = GlProgram::build("water depth", shaders::kWaterVertex, shaders::kWaterDepthFragment, error);
+    if (!waterDepthProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -174,6 +178,32 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
     glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
 
+    // The interface's quads: the unit square per vertex, each quad's rectangle and style per instance.
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiInstanceVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    uiInstanceCapacity_ = static_cast<GLsizeiptr>(sizeof(UiInstance) * 64);
+    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
+    const auto ustride = static_cast<GLsizei>(sizeof(UiInstance));
+    const struct {
+        GLuint location;
+        GLint components;
+        size_t offset;
+    } uiAttributes[] = {{1, 4, offsetof(UiInstance, rect)},
+                        {2, 4, offsetof(UiInstance, color)},
+                        {3, 4, offsetof(UiInstance, style)},
+                        {4, 2, offsetof(UiInstance, fill)}};
+    for (const auto& a : uiAttributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(a.offset));
+        glVertexAttribDivisor(a.location, 1);
+    }
+    glBindVertexArray(0);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
@@ -196,9 +226,9 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_, &uiVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_, &uiInstanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (waterTexture_) glDeleteTextures(1, &waterTexture_);
@@ -725,9 +755,10 @@ bool Renderer::shadeWater(float seconds, int width, int height) {
     return made;
 }
 
-// The sea into the frame, after the opaque meshes: the half-size picture laid at the foam's height,
-// writing its depth, so ships, islands and the marks drawn after meet the water where they met the sea
-// and its foam; or, without the picture, the sea and foam shaded here at full size.
+// The sea into the frame, after the opaque meshes, where it does not fill the view (the horizon shows):
+// the half-size picture laid on the sea grid flattened to the foam's height, writing its depth, so ships,
+// islands and the marks drawn after meet the water where they met the sea and its foam; or, without the
+// picture, the sea and foam shaded here at full size.
 void Renderer::layWater(float seconds, bool shaded, int width, int height) {
     if (!seaMesh_ || !view_.camera) return;
     if (!shaded) {
@@ -741,17 +772,36 @@ void Renderer::layWater(float seconds, bool shaded, int width, int height) {
     glUniform2f(p.uniform("uWaterScale"), 0.5f / static_cast<float>(waterSize_.x), 0.5f / static_cast<float>(waterSize_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, waterTexture_);
-    if (seaFillsView_) {
-        // The surface is flat: when the sea fills the view, one square round the sea in view does (two
-        // triangles instead of the grid's thousands, each clipped and binned on the drawing thread).
-        glUniform1f(p.uniform("uRadius"), seaReach());
-        glBindVertexArray(waterQuadVao_);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    } else {
-        glBindVertexArray(seaMesh_->vao);
-        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
-    }
+    glBindVertexArray(seaMesh_->vao);
+    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+}
+
+// Where the sea fills the view, before anything else of the frame: the half-size picture over the whole
+// window without depth (the colour clear is not needed), then the flat water's depth alone, so that what
+// is drawn after meets the water exactly where it met the picture laid over it. The surface is flat, so
+// one square round the sea in view gives that depth (two triangles instead of the grid's thousands).
+void Renderer::layWaterFirst(float seconds, int width, int height) {
+    const GlProgram& blit = *waterBlitProgram_;
+    blit.use();
+    glUniform2f(blit.uniform("uWaterSpan"), 0.5f * static_cast<float>(width) / static_cast<float>(waterSize_.x),
+                0.5f * static_cast<float>(height) / static_cast<float>(waterSize_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, waterTexture_);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    const GlProgram& depth = *waterDepthProgram_;
+    depth.use();
+    setSeaGrid(depth, view_.viewProj, seconds);
+    glUniform1f(depth.uniform("uRadius"), seaReach());
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBindVertexArray(waterQuadVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stats_.drawCalls += 2;
+    stats_.waterLaidFirst = true;
 }
 
 // World units from the sea grid's centre past the farthest sea in view (by the margin), when the
@@ -1017,14 +1067,15 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quadVao_);
     uiCurrent_ = nullptr;
+    uiRun_.clear();
     uiScreen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
     paintInterfacePictures(width, height);
     float grey = 0.f; // how far the element being drawn is washed out to grey
-    auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
+    auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill,
+                    GLuint texture) {
         drawUiQuad(UiQuad{mn, size, Color(color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f)), mode, unit, pad,
-                          fill, grey});
+                          fill, grey, texture});
         ++stats_.uiElements;
     };
     for (const UiElement& e : layout_.elements()) {
@@ -1048,18 +1099,17 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                 const glm::vec2 fill(method > 0.f ? amount : 1.f, method);
                 const std::string& sprite = im.sprite.name;
                 if (sprite.empty()) {
-                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill, 0);
                 } else if (sprite == "roundedPanel") {
-                    draw(e.min, size, color, 1, e.scale, 14.f * e.scale, fill);
+                    draw(e.min, size, color, 1, e.scale, 14.f * e.scale, fill, 0);
                 } else if (sprite == "roundedFrame") {
-                    draw(e.min, size, color, 5, e.scale, 14.f * e.scale, fill);
+                    draw(e.min, size, color, 5, e.scale, 14.f * e.scale, fill, 0);
                 } else if (sprite == "fireButton") {
-                    draw(e.min, size, color, 4, e.scale, 16.f * e.scale, fill);
+                    draw(e.min, size, color, 4, e.scale, 16.f * e.scale, fill, 0);
                 } else if (const GLuint tex = spriteTexture(sprite)) {
-                    glBindTexture(GL_TEXTURE_2D, tex);
-                    draw(e.min, size, color, 2, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 2, e.scale, 0.f, fill, tex);
                 } else {
-                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill, 0);
                 }
             }
         }
@@ -1067,7 +1117,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         if ((e.button && e.button->focusRing) || (e.input && e.input->focusRing)) {
             // The keys' focus: a bright frame just outside the widget, thick enough to see on any panel.
             const float grow = 8.f * e.scale;
-            draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
+            draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f}, 0);
         }
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
@@ -1080,16 +1130,17 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                     const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
                     const float x = UiLayout::labelTextLeft(e, ts.x);
                     const float y = e.min.y + 0.5f * (size.y - ts.y);
-                    glBindTexture(GL_TEXTURE_2D, tex->texture);
                     // A soft drop shadow keeps light text readable over ice and foam.
                     const float off = std::max(1.f, std::round(2.f * e.scale));
                     const Color shadow(0.f, 0.f, 0.f, 0.35f * lb.color.w);
-                    draw({std::floor(x) + off, std::floor(y) - off}, ts, shadow, 3, e.scale, 0.f, {1.f, 0.f});
-                    draw({std::floor(x), std::floor(y)}, ts, lb.color, 3, e.scale, 0.f, {1.f, 0.f});
+                    draw({std::floor(x) + off, std::floor(y) - off}, ts, shadow, 3, e.scale, 0.f, {1.f, 0.f},
+                         tex->texture);
+                    draw({std::floor(x), std::floor(y)}, ts, lb.color, 3, e.scale, 0.f, {1.f, 0.f}, tex->texture);
                 }
             }
         }
     }
+    flushUi();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
@@ -1099,21 +1150,36 @@ void Renderer::drawUiQuad(const UiQuad& q) {
     const bool radial = q.fill.y > 2.5f;
     const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
     const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
-    GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
-    if (&p != uiCurrent_) {
-        uiCurrent_ = &p;
-        p.use();
-        glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
+    const GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
+    if (!uiRun_.empty() && (&p != uiRunProgram_ || q.texture != uiRunTexture_)) flushUi();
+    uiRunProgram_ = &p;
+    uiRunTexture_ = q.texture;
+    uiRun_.push_back(UiInstance{{q.min.x, q.min.y, q.size.x, q.size.y},
+                                {q.color.x, q.color.y, q.color.z, q.color.w},
+                                {q.unit, q.pad, q.grey, static_cast<float>(q.mode)},
+                                {q.fill.x, q.fill.y}});
+    if (!batchInterface_) flushUi();
+}
+
+void Renderer::flushUi() {
+    if (uiRun_.empty()) return;
+    if (uiRunProgram_ != uiCurrent_) {
+        uiCurrent_ = uiRunProgram_;
+        uiCurrent_->use();
+        glUniform2f(uiCurrent_->uniform("uScreen"), uiScreen_.x, uiScreen_.y);
     }
-    glUniform4f(p.uniform("uRect"), q.min.x, q.min.y, q.size.x, q.size.y);
-    glUniform4f(p.uniform("uColor"), q.color.x, q.color.y, q.color.z, q.color.w);
-    glUniform1i(p.uniform("uMode"), q.mode);
-    glUniform1f(p.uniform("uUnit"), q.unit);
-    glUniform1f(p.uniform("uPad"), q.pad);
-    glUniform2f(p.uniform("uFill"), q.fill.x, q.fill.y);
-    glUniform1f(p.uniform("uGrey"), q.grey);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (uiRunTexture_) glBindTexture(GL_TEXTURE_2D, uiRunTexture_);
+    const auto bytes = static_cast<GLsizeiptr>(uiRun_.size() * sizeof(UiInstance));
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    // Orphaned each time: the driver need not wait for the last run's draw before taking the next.
+    uiInstanceCapacity_ = std::max(bytes, uiInstanceCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uiRun_.data());
+    glBindVertexArray(uiVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiRun_.size()));
     ++stats_.drawCalls;
+    ++stats_.uiDraws;
+    uiRun_.clear();
 }
 
 bool Renderer::mayShow(const UiElement& e, int width, int height) {
@@ -1159,15 +1225,14 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     const TextFit fit = UiLayout::fieldFit(e);
     const int px = fit.pixelSize;
     float x = e.min.x + pad;
-    auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode) {
-        drawUiQuad(UiQuad{mn, sz, c, mode, e.scale, 0.f, {1.f, 0.f}, 0.f});
+    auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode, GLuint texture) {
+        drawUiQuad(UiQuad{mn, sz, c, mode, e.scale, 0.f, {1.f, 0.f}, 0.f, texture});
     };
     const Color ink = f.interactable ? Color(1.f) : Color(0.7f, 0.7f, 0.7f, 1.f);
     if (px >= 4 && !f.text.empty())
         if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame, fit.maxWidth)) {
             const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
-            glBindTexture(GL_TEXTURE_2D, tex->texture);
-            rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);
+            rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3, tex->texture);
             x += ts.x;
         }
     // The caret blinks in world time, and shows solid again from each keystroke or new focus.
@@ -1179,7 +1244,7 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     if (!f.focused && f.uid() == caretOwner_) caretOwner_ = 0;
     if (f.focused && caretShown(now - caretSince_))
         rect({std::floor(x + 2.f * e.scale), e.min.y + size.y * 0.22f}, {std::max(2.f, 3.f * e.scale), size.y * 0.56f},
-             ink, 0);
+             ink, 0, 0);
 }
 
 void Renderer::finish() const { glFinish(); }
@@ -1203,15 +1268,18 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
     const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const bool waterShaded = shadeWater(seconds, width, height);
+    // The picture covers every pixel when the sea fills the view: it is laid first, in place of the colour.
+    const bool waterFirst = waterShaded && seaFillsView_ && waterFirst_;
     glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(waterFirst ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (view_.camera) {
+        if (waterFirst) layWaterFirst(seconds, width, height);
         drawOpaque();
-        layWater(seconds, waterShaded, width, height);
+        if (!waterFirst) layWater(seconds, waterShaded, width, height);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

@@ -3,7 +3,8 @@
 //   1. opaque meshes, batched per mesh and drawn instanced;
 //   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
 //      hull shadows and wakes, each on its own small quad over the water; both shaded at half the window's size into
-//      a picture of their own, then laid on the sea's surface at full size with its depth;
+//      a picture of their own, then laid on the sea's surface at full size with its depth (where the sea fills
+//      the view, laid over the whole window before the meshes, its flat surface's depth after it);
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -67,6 +68,7 @@ public:
         int culled = 0;         // mesh renderers outside the camera's view
         int uiElements = 0;     // interface elements drawn
         int uiCulled = 0;       // interface elements entirely off screen (parked panels): not drawn
+        int uiDraws = 0;        // draws that laid them (runs of one shader variant and texture)
         int opaqueBatches = 0;  // instanced draws of opaque meshes
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
         int foamQuads = 0;      // surf and wake quads laid over the sea
@@ -74,6 +76,7 @@ public:
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
         bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
         bool waterHalfSize = false; // the sea and foam were shaded at half the window's size
+        bool waterLaidFirst = false; // their picture was laid over the whole window before the meshes
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -93,6 +96,12 @@ public:
     // Makes the libraries' meshes and pictures ahead of their first use (kAheadAfterFrames). On by
     // default; off for comparing the two.
     void setMakeAhead(bool on) { makeAhead_ = on; }
+    // Lays runs of interface quads with one draw each (on by default); off, one draw a quad (for
+    // comparing the two).
+    void setBatchedInterface(bool on) { batchInterface_ = on; }
+    // Where the sea fills the view, lays the water picture before the meshes and then its depth (on by
+    // default); off, over the meshes with its depth (for comparing the two).
+    void setWaterFirst(bool on) { waterFirst_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -173,6 +182,7 @@ private:
     void drawOpaque();
     bool shadeWater(float seconds, int width, int height);
     void layWater(float seconds, bool shaded, int width, int height);
+    void layWaterFirst(float seconds, int width, int height);
     GLsizei seaIndexCount() const;
     float seaReach() const;
     bool prepareWaterTarget(int width, int height);
@@ -199,8 +209,18 @@ private:
         float pad = 0.f;           // pixels drawn round the rectangle (shadows, rims)
         glm::vec2 fill{1.f, 0.f};  // amount shown 0..1, fill method 0 none, 1 across, 2 up, 3 round
         float grey = 0.f;          // 0..1 washed out to grey
+        GLuint texture = 0;        // read by modes 2 (picture) and 3 (text); 0 for the others
     };
+    struct UiInstance { // one UiQuad as the interface shader's instance attributes take it: 14 floats
+        float rect[4];  // min x, y, size x, y
+        float color[4]; // rgba
+        float style[4]; // unit, pad, grey, mode
+        float fill[2];  // amount, method
+    };
+    // Queues `q` behind the quads before it: one instanced draw lays a run of quads of one shader
+    // variant and texture, in order, so blending is as if each were drawn alone.
     void drawUiQuad(const UiQuad& q);
+    void flushUi(); // draws the queued run
     // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
     // one picture of the libraries not made yet, else one shader variant not built yet.
     void makeOneAhead();
@@ -216,6 +236,8 @@ private:
     std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
     std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
     std::unique_ptr<GlProgram> waterProgram_;  // lays the half-size water picture on the sea
+    std::unique_ptr<GlProgram> waterBlitProgram_;  // lays it over the whole window, no depth (the sea fills the view)
+    std::unique_ptr<GlProgram> waterDepthProgram_; // then the flat water's depth alone
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
@@ -297,8 +319,15 @@ private:
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
+    bool waterFirst_ = true;                   // setWaterFirst
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
+    std::vector<UiInstance> uiRun_;            // quads queued for one draw
+    const GlProgram* uiRunProgram_ = nullptr;  // their variant
+    GLuint uiRunTexture_ = 0;                  // and texture (0: none read)
+    GLuint uiVao_ = 0, uiInstanceVbo_ = 0;     // the unit square with the interface's instance attributes
+    GLsizeiptr uiInstanceCapacity_ = 0;        // bytes allocated in uiInstanceVbo_
+    bool batchInterface_ = true;               // setBatchedInterface
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
 

@@ -55,6 +55,9 @@ namespace eng::shaders {
     "    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);\n" \
     "}\n"
 
+// What is the same over a mesh instance (its gloss power and highlight strength) or changes slowly
+// over a face (its colour, the fog at ship and island sizes against fog distances of hundreds of
+// units) is worked out per vertex; the fragment shader keeps only what needs the pixel's normal.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -70,53 +73,68 @@ layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec2 iMaterial;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+uniform vec3 uCamPos;
+uniform vec3 uSunColor;
+uniform vec2 uFog;
+out vec3 vToEye;       // from the surface to the eye, world units
 out vec3 vNormal;
-out vec4 vColor;
-out vec2 vMaterial;
+out vec4 vDiffuse;     // rgb: the surface colour, dimmed by metalness; a: coverage
+out vec3 vSpecular;    // the highlight's colour times its strength and energy normalisation
+out float vFog;        // 0: clear .. 1: lost in the fog
+flat out float vPower; // Blinn-Phong exponent, 8 (matt) to 1024 (glossy)
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
+    vToEye = uCamPos - w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vec3 tinted = iColor.rgb * (aTintShade.y * 2.0);
-    vColor = vec4(mix(aColor.rgb, tinted, aTintShade.x), iColor.a * aColor.a);
-    vMaterial = iMaterial;
+    vec3 base = mix(aColor.rgb, tinted, aTintShade.x);
+    float metallic = clamp(iMaterial.x, 0.0, 1.0);
+    float gloss = clamp(iMaterial.y, 0.0, 1.0);
+    float power = exp2(3.0 + gloss * 7.0);
+    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss) * (power + 8.0) / 25.0;
+    vDiffuse = vec4(base * (1.0 - 0.5 * metallic), iColor.a * aColor.a);
+    vSpecular = mix(vec3(1.0), base * 1.5 + 0.1, metallic) * uSunColor * strength;
+    vPower = power;
+    vFog = smoothstep(uFog.x, uFog.y, length(vToEye));
     gl_Position = uViewProj * w;
 }
 )";
 
+// pow(x, p) is exp2(p log2 x); for the highlight only x near 1 matters, where
+// ln x = 2 (x - 1) / (x + 1) holds to a part in a thousand (0.9: -0.10526 against -0.10536), which
+// costs a divide instead of a logarithm.
 const char* const kMeshFragment = BROADSIDE_LIGHT_UNIFORMS R"(
 uniform float uDoubleSided;
-in vec3 vWorld;
+in vec3 vToEye;
 in vec3 vNormal;
-in vec4 vColor;
-in vec2 vMaterial;
+in vec4 vDiffuse;
+in vec3 vSpecular;
+in float vFog;
+flat in float vPower;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 N = normalize(vNormal);
-    vec3 toEye = uCamPos - vWorld;
-    float dist = length(toEye);
-    vec3 V = toEye / max(dist, 0.0001);
-    if (uDoubleSided > 0.5 && dot(N, V) < 0.0) N = -N;
-    float metallic = clamp(vMaterial.x, 0.0, 1.0);
-    float gloss = clamp(vMaterial.y, 0.0, 1.0);
-    vec3 base = vColor.rgb;
+    vec3 V = vToEye * inversesqrt(max(dot(vToEye, vToEye), 1e-8));
+    float ndv = dot(N, V);
+    if (uDoubleSided > 0.5 && ndv < 0.0) {
+        N = -N; // a sheet is lit on the side the eye sees
+        ndv = -ndv;
+    }
     float ndl = dot(N, uSunDir);
-    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
+    float wrapped = max(ndl * 0.8 + 0.2, 0.0);
     // Thin sheets (sails, flags) glow with the light coming through them from behind.
-    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(dot(normalize(vNormal), uSunDir)) * 0.7);
+    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(ndl) * 0.7);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, N.y * 0.5 + 0.5);
-    vec3 c = base * (ambient + uSunColor * wrapped) * (1.0 - 0.5 * metallic);
+    vec3 c = vDiffuse.rgb * (ambient + uSunColor * wrapped);
     vec3 H = normalize(uSunDir + V);
-    float power = exp2(3.0 + gloss * 7.0);
-    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss);
-    vec3 specColor = mix(vec3(1.0), base * 1.5 + 0.1, metallic);
-    c += specColor * uSunColor * strength * pow(max(dot(N, H), 0.0), power) * (power + 8.0) / 25.0 * max(ndl, 0.0);
-    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
-    c += uSkyAmbient * rim * 0.12;
-    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
-    fragColor = vec4(c * vColor.a, vColor.a);
+    float ndh = max(dot(N, H), 0.0);
+    float lnNdh = 2.0 * (ndh - 1.0) / (ndh + 1.0);
+    c += vSpecular * (exp2(vPower * 1.442695 * lnNdh) * max(ndl, 0.0));
+    float m = 1.0 - max(ndv, 0.0);
+    c += uSkyAmbient * (m * m * m * 0.12);
+    c = mix(shoulder(c), uFogColor, vFog);
+    fragColor = vec4(c * vDiffuse.a, vDiffuse.a);
 }
 )";
 
@@ -266,6 +284,35 @@ void main() {
 }
 )";
 
+// Where the sea fills the view the picture is laid first, over the whole window and without depth (in
+// place of the colour clear): one screen-wide triangle whose coordinates run over the picture as window
+// pixels do, so each pixel reads it where it read it at gl_FragCoord. A software renderer lays such a
+// plain textured pass far cheaper than one that tests depth.
+const char* const kWaterBlitVertex = R"(
+layout(location = 0) in vec2 aPos;   // clip space, the triangle (-1, -1), (3, -1), (-1, 3)
+uniform vec2 uWaterSpan;             // texture coordinates at clip (1, 1): the window's size over twice the picture's
+out vec2 vUv;
+void main() {
+    vUv = (aPos * 0.5 + 0.5) * uWaterSpan;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* const kWaterBlitFragment = R"(
+uniform sampler2D uWater; // the sea and foam at half size
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uWater, vUv).rgb, 1.0);
+}
+)";
+
+// Then the flat water's depth alone (no colour is written), so ships, islands and marks meet the water
+// where they met it when it was laid over them.
+const char* const kWaterDepthFragment = R"(
+void main() {}
+)";
+
 // Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
 // area it can touch: drawn blended over the sea, so only those pixels pay for the foam (looping over
 // every island and wake at every pixel of the sea cost a software renderer more than the sea itself).
@@ -405,30 +452,46 @@ void main() {
 }
 )";
 
+// One draw lays a run of interface quads: each is an instance of the unit square carrying its own
+// rectangle, colour and style, handed on unchanged (flat) to every pixel of it.
 const char* const kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec2 aPos;   // corner of the unit square
+layout(location = 1) in vec4 iRect;  // bottom left x, y and size, window pixels
+layout(location = 2) in vec4 iColor; // rgba 0..1, not premultiplied
+layout(location = 3) in vec4 iStyle; // window pixels per design pixel; pixels drawn round it; grey 0..1; mode
+layout(location = 4) in vec2 iFill;  // amount shown 0..1; fill method 0 none, 1 across, 2 up, 3 round
 uniform vec2 uScreen;
-uniform vec4 uRect;
-uniform float uPad;
 out vec2 vLocal;
+flat out vec4 vRect;
+flat out vec4 vColor;
+flat out float vUnit;
+flat out float vGrey;
+flat out vec2 vFill;
+flat out int vMode;
 void main() {
-    vec2 p = uRect.xy - vec2(uPad) + aPos * (uRect.zw + vec2(2.0 * uPad));
-    vLocal = p - uRect.xy;
+    float pad = iStyle.y;
+    vec2 p = iRect.xy - vec2(pad) + aPos * (iRect.zw + vec2(2.0 * pad));
+    vLocal = p - iRect.xy;
+    vRect = iRect;
+    vColor = iColor;
+    vUnit = iStyle.x;
+    vGrey = iStyle.z;
+    vFill = iFill;
+    vMode = int(iStyle.w + 0.5);
     gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFragment = R"(
-uniform vec4 uRect;
-uniform vec4 uColor;
-uniform int uMode;
-uniform float uUnit;
-uniform vec2 uFill;
-uniform float uGrey;
 uniform sampler2D uTex;
 in vec2 vLocal;
+flat in vec4 vRect;
+flat in vec4 vColor;
+flat in float vUnit;
+flat in float vGrey;
+flat in vec2 vFill;
+flat in int vMode;
 layout(location = 0) out vec4 fragColor;
-
 float roundedBox(vec2 p, vec2 hs, float r) {
     vec2 q = abs(p) - hs + vec2(r);
     return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
@@ -437,62 +500,62 @@ float roundedBox(vec2 p, vec2 hs, float r) {
 vec4 over(vec4 top, vec4 under) { return top + under * (1.0 - top.a); }
 
 // A variant compiled for one mode (UI_MODE) holds only that mode's code; without it the mode is chosen
-// by uMode. The radial fill's angle is only worked out where UI_RADIAL_FILL is defined.
+// by vMode. The radial fill's angle is only worked out where UI_RADIAL_FILL is defined.
 #ifdef UI_MODE
 #define MODE_IS(m) (UI_MODE == m)
 #else
-#define MODE_IS(m) (uMode == m)
+#define MODE_IS(m) (vMode == m)
 #endif
 
 void main() {
-    vec2 size = max(uRect.zw, vec2(1.0));
+    vec2 size = max(vRect.zw, vec2(1.0));
     vec2 uv = vLocal / size;
-    if (uFill.y > 0.5 && uFill.y < 1.5 && uv.x > uFill.x) discard;
-    if (uFill.y > 1.5 && uFill.y < 2.5 && uv.y > uFill.x) discard;
+    if (vFill.y > 0.5 && vFill.y < 1.5 && uv.x > vFill.x) discard;
+    if (vFill.y > 1.5 && vFill.y < 2.5 && uv.y > vFill.x) discard;
 #ifdef UI_RADIAL_FILL
-    if (uFill.y > 2.5) {
+    if (vFill.y > 2.5) {
         vec2 d = uv - vec2(0.5);
         float a = atan(d.x, d.y);
         if (a < 0.0) a += 6.2831853;
-        if (a > uFill.x * 6.2831853) discard;
+        if (a > vFill.x * 6.2831853) discard;
     }
 #endif
     vec4 c = vec4(0.0);
     vec2 p = vLocal - 0.5 * size;
     if (MODE_IS(0)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        c = vec4(uColor.rgb * uColor.a, uColor.a);
+        c = vec4(vColor.rgb * vColor.a, vColor.a);
     } else if (MODE_IS(1) || MODE_IS(5) || MODE_IS(6)) {
-        float r = min(min(size.x, size.y) * 0.3, 22.0 * uUnit);
+        float r = min(min(size.x, size.y) * 0.3, 22.0 * vUnit);
         float d = roundedBox(p, 0.5 * size, r);
         float cover = clamp(0.5 - d, 0.0, 1.0);
-        float border = 3.0 * uUnit;
+        float border = 3.0 * vUnit;
         float inner = clamp(-d - border + 0.5, 0.0, 1.0);
-        vec3 fill = uColor.rgb * (1.0 + 0.14 * smoothstep(0.45, 1.0, uv.y) - 0.08 * smoothstep(0.5, 0.0, uv.y));
-        vec3 rgb = mix(uColor.rgb * 0.62, fill, inner);
+        vec3 fill = vColor.rgb * (1.0 + 0.14 * smoothstep(0.45, 1.0, uv.y) - 0.08 * smoothstep(0.5, 0.0, uv.y));
+        vec3 rgb = mix(vColor.rgb * 0.62, fill, inner);
         float gloss = smoothstep(0.55, 0.95, uv.y) * inner * 0.08;
         rgb += vec3(gloss);
-        vec4 body = vec4(rgb * uColor.a * cover, uColor.a * cover);
+        vec4 body = vec4(rgb * vColor.a * cover, vColor.a * cover);
         if (MODE_IS(5) || MODE_IS(6)) {
             // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour);
             // 6 is the rim alone (the keys' focus ring round a widget).
-            float rimWidth = 6.0 * uUnit;
+            float rimWidth = 6.0 * vUnit;
             float inside = clamp(-d - rimWidth + 0.5, 0.0, 1.0);
-            vec3 rimRgb = uColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
-            vec4 rimC = vec4(rimRgb * uColor.a, uColor.a) * cover * (1.0 - inside);
-            vec4 mid = MODE_IS(5) ? vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside : vec4(0.0);
+            vec3 rimRgb = vColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
+            vec4 rimC = vec4(rimRgb * vColor.a, vColor.a) * cover * (1.0 - inside);
+            vec4 mid = MODE_IS(5) ? vec4(vColor.rgb * 0.12 * 0.62, 0.62) * vColor.a * inside : vec4(0.0);
             body = rimC + mid;
         }
-        float sd = roundedBox(p + vec2(0.0, 4.0 * uUnit), 0.5 * size, r);
-        float shadow = MODE_IS(6) ? 0.0 : (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
+        float sd = roundedBox(p + vec2(0.0, 4.0 * vUnit), 0.5 * size, r);
+        float shadow = MODE_IS(6) ? 0.0 : (1.0 - smoothstep(-6.0 * vUnit, 8.0 * vUnit, sd)) * 0.35 * vColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     } else if (MODE_IS(2)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        c = texture(uTex, uv) * vec4(uColor.rgb * uColor.a, uColor.a);
+        c = texture(uTex, uv) * vec4(vColor.rgb * vColor.a, vColor.a);
     } else if (MODE_IS(3)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * uColor.a;
-        c = vec4(uColor.rgb * a, a);
+        float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * vColor.a;
+        c = vec4(vColor.rgb * a, a);
     } else {
         float R = 0.5 * min(size.x, size.y);
         float d = length(p) - R;
@@ -502,20 +565,20 @@ void main() {
         vec3 hot = mix(vec3(1.0, 0.55, 0.22), vec3(0.86, 0.16, 0.06), smoothstep(0.0, 0.95, t));
         hot += vec3(0.2, 0.14, 0.1) * smoothstep(0.1, 0.9, p.y / R) * (1.0 - t);
         vec3 rgb = mix(hot, rim, smoothstep(0.86 * R - 1.0, 0.86 * R + 1.0, length(p)));
-        float ring = 1.0 - smoothstep(0.0, 2.0 * uUnit + 0.8, abs(length(p) - 0.72 * R) - 1.5 * uUnit);
+        float ring = 1.0 - smoothstep(0.0, 2.0 * vUnit + 0.8, abs(length(p) - 0.72 * R) - 1.5 * vUnit);
         rgb = mix(rgb, vec3(1.0, 0.92, 0.8), ring * 0.55);
         float ticks = 0.0;
         vec2 ap = abs(p);
-        if (min(ap.x, ap.y) < 2.5 * uUnit && max(ap.x, ap.y) > 0.76 * R && max(ap.x, ap.y) < 0.84 * R) ticks = 1.0;
+        if (min(ap.x, ap.y) < 2.5 * vUnit && max(ap.x, ap.y) > 0.76 * R && max(ap.x, ap.y) < 0.84 * R) ticks = 1.0;
         rgb = mix(rgb, vec3(1.0, 0.95, 0.85), ticks * 0.8);
-        vec3 lit = rgb * uColor.rgb;
-        vec4 body = vec4(lit * uColor.a * cover, uColor.a * cover);
-        float sd = length(p + vec2(0.0, 5.0 * uUnit)) - R;
-        float shadow = (1.0 - smoothstep(-8.0 * uUnit, 10.0 * uUnit, sd)) * 0.4 * uColor.a;
+        vec3 lit = rgb * vColor.rgb;
+        vec4 body = vec4(lit * vColor.a * cover, vColor.a * cover);
+        float sd = length(p + vec2(0.0, 5.0 * vUnit)) - R;
+        float shadow = (1.0 - smoothstep(-8.0 * vUnit, 10.0 * vUnit, sd)) * 0.4 * vColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     }
     // Widgets that cannot be used are washed out to grey.
-    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.3, 0.59, 0.11))), uGrey);
+    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.3, 0.59, 0.11))), vGrey);
     fragColor = c;
 }
 )";
