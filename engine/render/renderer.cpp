@@ -121,6 +121,27 @@ void staticVertices(GLuint& vao, GLuint& vbo, const float* data, size_t bytes, i
 
 } // namespace
 
+// A vertex array of the unit square `quadVbo_` (location 0) and, one per instance, `attributes` from a
+// new buffer of `capacity` bytes of instances `stride` bytes apart; left unbound.
+void Renderer::instancedSquare(GLuint& vao, GLuint& vbo, GLsizeiptr capacity, size_t stride,
+                               std::initializer_list<InstanceAttribute> attributes) const {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+    for (const InstanceAttribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<void*>(a.offset));
+        glVertexAttribDivisor(a.location, 1);
+    }
+    glBindVertexArray(0);
+}
+
 std::unique_ptr<Renderer> Renderer::create(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     auto r = std::unique_ptr<Renderer>(new Renderer());
     if (!r->init(error, std::move(fonts))) return nullptr;
@@ -178,31 +199,19 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
     glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
 
-    // The interface's quads: the unit square per vertex, each quad's rectangle and style per instance.
-    glGenVertexArrays(1, &uiVao_);
-    glGenBuffers(1, &uiInstanceVbo_);
-    glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    // The interface's quads and the foam's: the unit square per vertex, each quad's place and look per instance.
     uiInstanceCapacity_ = static_cast<GLsizeiptr>(sizeof(UiInstance) * 64);
-    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
-    const auto ustride = static_cast<GLsizei>(sizeof(UiInstance));
-    const struct {
-        GLuint location;
-        GLint components;
-        size_t offset;
-    } uiAttributes[] = {{1, 4, offsetof(UiInstance, rect)},
-                        {2, 4, offsetof(UiInstance, color)},
-                        {3, 4, offsetof(UiInstance, style)},
-                        {4, 2, offsetof(UiInstance, fill)}};
-    for (const auto& a : uiAttributes) {
-        glEnableVertexAttribArray(a.location);
-        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(a.offset));
-        glVertexAttribDivisor(a.location, 1);
-    }
-    glBindVertexArray(0);
+    instancedSquare(uiVao_, uiInstanceVbo_, uiInstanceCapacity_, sizeof(UiInstance),
+                    {{1, 4, offsetof(UiInstance, rect)},
+                     {2, 4, offsetof(UiInstance, color)},
+                     {3, 4, offsetof(UiInstance, style)},
+                     {4, 2, offsetof(UiInstance, fill)}});
+    foamInstanceCapacity_ = static_cast<GLsizeiptr>(sizeof(FoamInstance) * 32);
+    instancedSquare(foamVao_, foamInstanceVbo_, foamInstanceCapacity_, sizeof(FoamInstance),
+                    {{1, 4, offsetof(FoamInstance, quad)},
+                     {2, 2, offsetof(FoamInstance, axisB)},
+                     {3, 4, offsetof(FoamInstance, shape)},
+                     {4, 4, offsetof(FoamInstance, shapeDir)}});
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -226,9 +235,10 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_, &uiVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_, &uiVao_, &foamVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_, &uiInstanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_, &uiInstanceVbo_,
+                      &foamInstanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (waterTexture_) glDeleteTextures(1, &waterTexture_);
@@ -832,40 +842,45 @@ void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
     const unsigned parts = seaParts();
     const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
     const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
-    const GlProgram* p = nullptr;
-    // Surf and hull quads each have a variant of their own: the other kind's code is left out.
-    auto useKind = [&](unsigned kind) {
-        p = &foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
-        p->use();
-        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLightUniforms(*p);
-        glUniform1f(p->uniform("uTime"), seconds);
-        glUniform1f(p->uniform("uLevel"), seaLevel_);
-        setVec3(p->uniform("uZone"), zone_);
-        glUniform2f(p->uniform("uShadowShift"), shift.x, shift.y);
-        glUniform1i(p->uniform("uKind"), static_cast<GLint>(kind));
-    };
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glBindVertexArray(quadVao_);
-    auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b) {
-        glUniform2f(p->uniform("uOrigin"), origin.x, origin.y);
-        glUniform2f(p->uniform("uAxisA"), a.x, a.y);
-        glUniform2f(p->uniform("uAxisB"), b.x, b.y);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Surf and hull quads each have a variant of their own (the other kind's code left out), and each kind's
+    // quads go in one instanced draw, in order.
+    auto drawKind = [&](unsigned kind) {
+        if (foamRun_.empty()) return;
+        const GlProgram& p = foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLightUniforms(p);
+        glUniform1f(p.uniform("uTime"), seconds);
+        glUniform1f(p.uniform("uLevel"), seaLevel_);
+        setVec3(p.uniform("uZone"), zone_);
+        glUniform2f(p.uniform("uShadowShift"), shift.x, shift.y);
+        glUniform1i(p.uniform("uKind"), static_cast<GLint>(kind));
+        const auto bytes = static_cast<GLsizeiptr>(foamRun_.size() * sizeof(FoamInstance));
+        glBindBuffer(GL_ARRAY_BUFFER, foamInstanceVbo_);
+        foamInstanceCapacity_ = std::max(bytes, foamInstanceCapacity_);
+        glBufferData(GL_ARRAY_BUFFER, foamInstanceCapacity_, nullptr, GL_STREAM_DRAW); // orphaned, as the interface's
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, foamRun_.data());
+        glBindVertexArray(foamVao_);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(foamRun_.size()));
         ++stats_.drawCalls;
-        ++stats_.foamQuads;
+        stats_.foamQuads += static_cast<int>(foamRun_.size());
+        foamRun_.clear();
+    };
+    auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b, glm::vec4 shape, glm::vec4 dir) {
+        foamRun_.push_back(FoamInstance{{origin.x, origin.y, a.x, a.y}, {b.x, b.y},
+                                        {shape.x, shape.y, shape.z, shape.w}, {dir.x, dir.y, dir.z, dir.w}});
     };
     // Surf reaches 2.6 units out from an island's shore.
-    if (!islands_.empty()) useKind(0);
+    foamRun_.clear();
     for (const glm::vec4& is : islands_) {
         const float reach = is.z + 3.f;
-        glUniform4f(p->uniform("uShape"), is.x, is.y, is.z, 0.f);
-        quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach});
+        quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach}, {is.x, is.y, is.z, 0.f}, glm::vec4(0.f));
     }
+    drawKind(0);
     // A hull's quad spans its shadow ahead and the wake astern (the shapes of the foam shader).
-    if (!wakePos_.empty()) useKind(1);
     for (size_t i = 0; i < wakePos_.size(); ++i) {
         const glm::vec4& w = wakePos_[i];
         const glm::vec4& d = wakeDir_[i];
@@ -877,10 +892,10 @@ void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
         const float astern = moving ? 5.f + 2.55f * half + 1.f : ahead;
         const float side = moving ? std::max(0.35f * beam + 0.4f * (4.f + 2.2f * half) + 0.8f, 0.8f * beam + 1.5f)
                                   : 0.8f * beam + 1.5f;
-        glUniform4f(p->uniform("uShape"), w.x, w.y, w.z, w.w);
-        glUniform4f(p->uniform("uShapeDir"), d.x, d.y, d.z, 0.f);
-        quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side));
+        quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side), w,
+             glm::vec4(d.x, d.y, d.z, 0.f));
     }
+    drawKind(1);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

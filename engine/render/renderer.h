@@ -22,6 +22,7 @@
 
 #include <glm/glm.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -190,6 +191,19 @@ private:
     void drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell);
     void buildViewGrid(glm::ivec2 size, int cell);
     void drawFoam(const glm::mat4& viewProj, float seconds);
+    struct FoamInstance { // one surf or hull quad as the foam shader's instance attributes take it: 14 floats
+        float quad[4];     // world x, z of its first corner; x, z of its first edge
+        float axisB[2];    // world x, z of its second edge
+        float shape[4];    // island: x, z, radius; hull: x, z, half length, wake strength
+        float shapeDir[4]; // hull: bow direction x, z, beam
+    };
+    struct InstanceAttribute { // one float attribute of an instance
+        GLuint location = 0;   // attribute location
+        GLint components = 1;  // floats
+        size_t offset = 0;     // bytes into the instance
+    };
+    void instancedSquare(GLuint& vao, GLuint& vbo, GLsizeiptr capacity, size_t stride,
+                         std::initializer_list<InstanceAttribute> attributes) const;
     void measureSeaView();
     bool seaCoversView() const;
     unsigned seaParts() const;
@@ -327,6 +341,9 @@ private:
     GLuint uiRunTexture_ = 0;                  // and texture (0: none read)
     GLuint uiVao_ = 0, uiInstanceVbo_ = 0;     // the unit square with the interface's instance attributes
     GLsizeiptr uiInstanceCapacity_ = 0;        // bytes allocated in uiInstanceVbo_
+    std::vector<FoamInstance> foamRun_;        // quads of one foam kind queued for one draw
+    GLuint foamVao_ = 0, foamInstanceVbo_ = 0; // the unit square with the foam's instance attributes
+    GLsizeiptr foamInstanceCapacity_ = 0;      // bytes allocated in foamInstanceVbo_
     bool batchInterface_ = true;               // setBatchedInterface
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };

@@ -316,29 +316,35 @@ void main() {}
 // Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
 // area it can touch: drawn blended over the sea, so only those pixels pay for the foam (looping over
 // every island and wake at every pixel of the sea cost a software renderer more than the sea itself).
+// One draw lays every quad of a kind: each is an instance carrying where it lies and the shape it foams.
 const char* const kFoamVertex = R"(
 layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec4 iQuad;     // world x, z of the quad's first corner; x, z of its first edge
+layout(location = 2) in vec2 iAxisB;    // world x, z of its second edge
+layout(location = 3) in vec4 iShape;    // island: x, z, radius; hull: x, z, half length, wake strength 0..1
+layout(location = 4) in vec4 iShapeDir; // hull: bow direction x, z, beam
 uniform mat4 uViewProj;
-uniform vec2 uOrigin; // world x, z of the quad's first corner
-uniform vec2 uAxisA;  // world x, z of its two edges
-uniform vec2 uAxisB;
 uniform float uLevel;
 out vec2 vXZ;
+flat out vec4 vShape;
+flat out vec4 vShapeDir;
 void main() {
-    vXZ = uOrigin + aPos.x * uAxisA + aPos.y * uAxisB;
+    vXZ = iQuad.xy + aPos.x * iQuad.zw + aPos.y * iAxisB;
+    vShape = iShape;
+    vShapeDir = iShapeDir;
     gl_Position = uViewProj * vec4(vXZ.x, uLevel + 0.01, vXZ.y, 1.0);
 }
 )";
 
 const char* const kFoamFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_NOISE R"(
 uniform int uKind;        // 0: island surf, 1: hull shadow and wake
-uniform vec4 uShape;      // island: x, z, radius; hull: x, z, half length, wake strength 0..1
-uniform vec4 uShapeDir;   // hull: bow direction x, z, beam
 uniform vec2 uShadowShift; // a hull's shadow lies this far from it on the water, away from the sun
 uniform float uTime;
 uniform float uLevel;
 uniform vec3 uZone;
 in vec2 vXZ;
+flat in vec4 vShape;    // island: x, z, radius; hull: x, z, half length, wake strength 0..1
+flat in vec4 vShapeDir; // hull: bow direction x, z, beam
 layout(location = 0) out vec4 fragColor;
 #ifdef FOAM_KIND
 #define FOAM_IS(k) (FOAM_KIND == k)
@@ -348,29 +354,29 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     float foam = 0.0;
     float shade = 0.0;
-    vec2 rel = vXZ - uShape.xy;
+    vec2 rel = vXZ - vShape.xy;
     if (FOAM_IS(0)) {
-        float d = length(rel) - uShape.z;
+        float d = length(rel) - vShape.z;
         float band = 1.0 - smoothstep(-0.4, 2.6, d);
         float n = noise(rel * 0.9 + vec2(uTime * 0.2, 0.0));
         float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
         foam = band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n);
     } else {
-        vec2 fwd = uShapeDir.xy;
+        vec2 fwd = vShapeDir.xy;
         vec2 across = vec2(fwd.y, -fwd.x);
         vec2 srel = rel + uShadowShift;
-        float sa = dot(srel, fwd) / max(uShape.z, 0.1);
-        float ss = dot(srel, across) / max(uShapeDir.z * 0.65, 0.1);
+        float sa = dot(srel, fwd) / max(vShape.z, 0.1);
+        float ss = dot(srel, across) / max(vShapeDir.z * 0.65, 0.1);
         shade = (1.0 - smoothstep(0.55, 1.35, sa * sa + ss * ss)) * 0.3;
         // Behind a moving hull a foaming V that widens and fades astern.
-        float along = -dot(rel, fwd) - uShape.z * 0.35;
+        float along = -dot(rel, fwd) - vShape.z * 0.35;
         float side = abs(dot(rel, across));
-        float len = 4.0 + uShape.z * 2.2;
-        float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * uShape.w * step(-uShape.z * 0.7, along);
-        float edge = abs(side - (0.35 * uShapeDir.z + along * 0.32));
+        float len = 4.0 + vShape.z * 2.2;
+        float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * vShape.w * step(-vShape.z * 0.7, along);
+        float edge = abs(side - (0.35 * vShapeDir.z + along * 0.32));
         float n = noise(rel * 2.0 + vec2(uTime, 0.0));
         float v = (1.0 - smoothstep(0.0, 0.35 + along * 0.08, edge)) * (0.5 + 0.5 * n);
-        float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * uShapeDir.z)) * (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
+        float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * vShapeDir.z)) * (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
         foam = max(v, hullFoam * n) * fade;
     }
     vec3 white = vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor);
