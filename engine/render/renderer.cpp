@@ -169,10 +169,6 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     if (!seaProgram_) return false;
     waterProgram_ = GlProgram::build("water", shaders::kWaterVertex, shaders::kWaterFragment, error);
     if (!waterProgram_) return false;
-    waterBlitProgram_ = GlProgram::build("water blit", shaders::kWaterBlitVertex, shaders::kWaterBlitFragment, error);
-    if (!waterBlitProgram_) return false;
-    waterDepthProgram_ = GlProgram::build("water depth", shaders::kWaterVertex, shaders::kWaterDepthFragment, error);
-    if (!waterDepthProgram_) return false;
     foamProgram_ = ShaderVariants::build("foam", shaders::kFoamVertex, shaders::kFoamFragment, foamDefines,
                                          kSeaVariants * kFoamKinds, kZoneEdge | kFarFog | 2 * kSeaVariants, error);
     if (!foamProgram_) return false;
@@ -765,10 +761,9 @@ bool Renderer::shadeWater(float seconds, int width, int height) {
     return made;
 }
 
-// The sea into the frame, after the opaque meshes, where it does not fill the view (the horizon shows):
-// the half-size picture laid on the sea grid flattened to the foam's height, writing its depth, so ships,
-// islands and the marks drawn after meet the water where they met the sea and its foam; or, without the
-// picture, the sea and foam shaded here at full size.
+// The sea into the frame, after the opaque meshes: the half-size picture laid at the foam's height,
+// writing its depth, so ships, islands and the marks drawn after meet the water where they met the sea
+// and its foam; or, without the picture, the sea and foam shaded here at full size.
 void Renderer::layWater(float seconds, bool shaded, int width, int height) {
     if (!seaMesh_ || !view_.camera) return;
     if (!shaded) {
@@ -782,36 +777,17 @@ void Renderer::layWater(float seconds, bool shaded, int width, int height) {
     glUniform2f(p.uniform("uWaterScale"), 0.5f / static_cast<float>(waterSize_.x), 0.5f / static_cast<float>(waterSize_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, waterTexture_);
-    glBindVertexArray(seaMesh_->vao);
-    glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    if (seaFillsView_) {
+        // The surface is flat: when the sea fills the view, one square round the sea in view does (two
+        // triangles instead of the grid's thousands, each clipped and binned on the drawing thread).
+        glUniform1f(p.uniform("uRadius"), seaReach());
+        glBindVertexArray(waterQuadVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glBindVertexArray(seaMesh_->vao);
+        glDrawElements(GL_TRIANGLES, seaIndexCount(), GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
-}
-
-// Where the sea fills the view, before anything else of the frame: the half-size picture over the whole
-// window without depth (the colour clear is not needed), then the flat water's depth alone, so that what
-// is drawn after meets the water exactly where it met the picture laid over it. The surface is flat, so
-// one square round the sea in view gives that depth (two triangles instead of the grid's thousands).
-void Renderer::layWaterFirst(float seconds, int width, int height) {
-    const GlProgram& blit = *waterBlitProgram_;
-    blit.use();
-    glUniform2f(blit.uniform("uWaterSpan"), 0.5f * static_cast<float>(width) / static_cast<float>(waterSize_.x),
-                0.5f * static_cast<float>(height) / static_cast<float>(waterSize_.y));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, waterTexture_);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
-    const GlProgram& depth = *waterDepthProgram_;
-    depth.use();
-    setSeaGrid(depth, view_.viewProj, seconds);
-    glUniform1f(depth.uniform("uRadius"), seaReach());
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glBindVertexArray(waterQuadVao_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    stats_.drawCalls += 2;
-    stats_.waterLaidFirst = true;
 }
 
 // World units from the sea grid's centre past the farthest sea in view (by the margin), when the
@@ -1283,18 +1259,15 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
     const float seconds = static_cast<float>(std::fmod(world.time().sinceStart, 3600.0));
     const bool waterShaded = shadeWater(seconds, width, height);
-    // The picture covers every pixel when the sea fills the view: it is laid first, in place of the colour.
-    const bool waterFirst = waterShaded && seaFillsView_ && waterFirst_;
     glEnable(GL_DEPTH_TEST);
     const glm::vec3 clear = view_.camera ? env_.horizon : glm::vec3(0.05f, 0.08f, 0.12f);
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepthf(1.f);
-    glClear(waterFirst ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (view_.camera) {
-        if (waterFirst) layWaterFirst(seconds, width, height);
         drawOpaque();
-        if (!waterFirst) layWater(seconds, waterShaded, width, height);
+        layWater(seconds, waterShaded, width, height);
         if (!seaCoversView()) drawSky();
         drawBlended(frame);
     }

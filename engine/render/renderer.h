@@ -3,8 +3,7 @@
 //   1. opaque meshes, batched per mesh and drawn instanced;
 //   2. the sea (the mesh renderer whose effect is "sea"): waves, whitecaps, the zone's red outside; then surf round islands and
 //      hull shadows and wakes, each on its own small quad over the water; both shaded at half the window's size into
-//      a picture of their own, then laid on the sea's surface at full size with its depth (where the sea fills
-//      the view, laid over the whole window before the meshes, its flat surface's depth after it);
+//      a picture of their own, then laid on the sea's surface at full size with its depth;
 //   3. the sky where nothing else was drawn;
 //   4. transparent meshes, sprites and text meshes, by sortingOrder and then far to near;
 //   5. every canvas, laid out for the window.
@@ -77,7 +76,6 @@ public:
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
         bool seaFog = false;      // the sea was drawn with distance fog (some of it may be far enough)
         bool waterHalfSize = false; // the sea and foam were shaded at half the window's size
-        bool waterLaidFirst = false; // their picture was laid over the whole window before the meshes
     };
     const Stats& stats() const { return stats_; }
     // Whether a focused text field's caret is drawn this long (seconds) after its last keystroke or
@@ -100,9 +98,6 @@ public:
     // Lays runs of interface quads with one draw each (on by default); off, one draw a quad (for
     // comparing the two).
     void setBatchedInterface(bool on) { batchInterface_ = on; }
-    // Where the sea fills the view, lays the water picture before the meshes and then its depth (on by
-    // default); off, over the meshes with its depth (for comparing the two).
-    void setWaterFirst(bool on) { waterFirst_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -183,7 +178,6 @@ private:
     void drawOpaque();
     bool shadeWater(float seconds, int width, int height);
     void layWater(float seconds, bool shaded, int width, int height);
-    void layWaterFirst(float seconds, int width, int height);
     GLsizei seaIndexCount() const;
     float seaReach() const;
     bool prepareWaterTarget(int width, int height);
@@ -250,8 +244,6 @@ private:
     std::unique_ptr<ShaderVariants> seaProgram_;  // the sea, by the parts it needs (seaParts)
     std::unique_ptr<ShaderVariants> foamProgram_; // surf and wakes over the sea, by parts and kind
     std::unique_ptr<GlProgram> waterProgram_;  // lays the half-size water picture on the sea
-    std::unique_ptr<GlProgram> waterBlitProgram_;  // lays it over the whole window, no depth (the sea fills the view)
-    std::unique_ptr<GlProgram> waterDepthProgram_; // then the flat water's depth alone
     std::unique_ptr<GlProgram> skyProgram_;    // the sky behind
     std::unique_ptr<GlProgram> quadProgram_;   // sprites and text in the scene
     std::unique_ptr<ShaderVariants> uiProgram_;   // the interface, by mode and fill
@@ -333,7 +325,6 @@ private:
     bool completeShaders_ = false;             // every shader with all its parts (setCompleteShaders)
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
-    bool waterFirst_ = true;                   // setWaterFirst
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     std::vector<UiInstance> uiRun_;            // quads queued for one draw

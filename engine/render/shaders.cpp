@@ -2,7 +2,11 @@
 
 namespace eng::shaders {
 
-// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour.
+// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour. The tone
+// shoulder is the identity up to 0.78 and rolls off towards 1 above it as 0.22 (1 - exp(-x)) with
+// x = (c - 0.78) / 0.22. The sea and its foam, a full screen of pixels, take exp(x) by its first five
+// Taylor terms (`shoulderFast`: four multiply-adds and one divide for a software renderer, within 0.003
+// of the exact curve, under one level); the meshes keep the exact curve.
 #define BROADSIDE_LIGHT_UNIFORMS                                                                   \
     "uniform vec3 uCamPos;\n"                                                                      \
     "uniform vec3 uSunDir;\n"                                                                      \
@@ -14,18 +18,32 @@ namespace eng::shaders {
     "vec3 shoulder(vec3 c) {\n"                                                                   \
     "    vec3 over = max(c - vec3(0.78), vec3(0.0));\n"                                           \
     "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - exp(-over / 0.22));\n"                   \
+    "}\n"                                                                                         \
+    "vec3 shoulderFast(vec3 c) {\n"                                                               \
+    "    vec3 x = max(c - vec3(0.78), vec3(0.0)) * (1.0 / 0.22);\n"                               \
+    "    vec3 e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));\n"             \
+    "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - vec3(1.0) / e);\n"                       \
     "}\n"
 
 // Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds). The
 // wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed. The
 // three long ones are worked out per vertex of the sea grid (its vertices are close enough for them);
-// only the two short ones are left to every pixel, which is what a software renderer can afford.
+// only the two short ones are left to every pixel, which is what a software renderer can afford; their
+// sines and cosines come from one short polynomial (`sines`: within 2e-4 of sin) rather than the
+// driver's longer sin and cos.
 #define BROADSIDE_WAVES                                                                            \
     "void addWave(vec2 p, float t, vec2 d, float k, float w, float a, float p0, inout float h, inout vec2 g) {\n" \
     "    float ph = k * dot(d, p) + w * t + p0;\n"                                               \
     "    h += a * sin(ph);\n"                                                                     \
     "    g += (a * k * cos(ph)) * d;\n"                                                           \
     "}\n"                                                                                         \
+    "vec4 sines(vec4 a) {\n"                                                                    \
+    "    vec4 x = a * 0.15915494 + 0.5;\n"                                                        \
+    "    x = (x - floor(x) - 0.5) * 6.2831853;\n"                                                 \
+    "    x = clamp(x, -3.1415927 - x, 3.1415927 - x);\n"                                          \
+    "    vec4 x2 = x * x;\n"                                                                      \
+    "    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0))));\n"     \
+    "}\n"                                                                                        \
     "float longWaves(vec2 p, float t, out vec2 grad) {\n"                                         \
     "    float h = 0.0;\n"                                                                        \
     "    grad = vec2(0.0);\n"                                                                     \
@@ -35,10 +53,11 @@ namespace eng::shaders {
     "    return h;\n"                                                                             \
     "}\n"                                                                                         \
     "float shortWaves(vec2 p, float t, inout vec2 grad) {\n"                                      \
-    "    float h = 0.0;\n"                                                                        \
-    "    addWave(p, t, vec2(-0.98, -0.2), 1.53248, 2.1314, 0.026, 5.1, h, grad);\n"               \
-    "    addWave(p, t, vec2(0.21, 0.98), 2.32711, 2.6265, 0.02, 6.8, h, grad);\n"                 \
-    "    return h;\n"                                                                             \
+    "    vec2 ph = vec2(1.53248 * dot(vec2(-0.98, -0.2), p), 2.32711 * dot(vec2(0.21, 0.98), p))\n" \
+    "            + vec2(2.1314, 2.6265) * t + vec2(5.1, 6.8);\n"                                 \
+    "    vec4 sc = sines(vec4(ph, ph + 1.5707963));\n"                                            \
+    "    grad += (0.026 * 1.53248 * sc.z) * vec2(-0.98, -0.2) + (0.02 * 2.32711 * sc.w) * vec2(0.21, 0.98);\n" \
+    "    return 0.026 * sc.x + 0.02 * sc.y;\n"                                                    \
     "}\n"
 
 // Smooth value noise in [0, 1].
@@ -249,9 +268,9 @@ void main() {
     }
 #endif
 #ifdef FAR_FOG
-    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    c = mix(shoulderFast(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
 #else
-    c = shoulder(c);
+    c = shoulderFast(c);
 #endif
     fragColor = vec4(c, 1.0);
 }
@@ -282,35 +301,6 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vec4(texture(uWater, gl_FragCoord.xy * uWaterScale).rgb, 1.0);
 }
-)";
-
-// Where the sea fills the view the picture is laid first, over the whole window and without depth (in
-// place of the colour clear): one screen-wide triangle whose coordinates run over the picture as window
-// pixels do, so each pixel reads it where it read it at gl_FragCoord. A software renderer lays such a
-// plain textured pass far cheaper than one that tests depth.
-const char* const kWaterBlitVertex = R"(
-layout(location = 0) in vec2 aPos;   // clip space, the triangle (-1, -1), (3, -1), (-1, 3)
-uniform vec2 uWaterSpan;             // texture coordinates at clip (1, 1): the window's size over twice the picture's
-out vec2 vUv;
-void main() {
-    vUv = (aPos * 0.5 + 0.5) * uWaterSpan;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* const kWaterBlitFragment = R"(
-uniform sampler2D uWater; // the sea and foam at half size
-in vec2 vUv;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    fragColor = vec4(texture(uWater, vUv).rgb, 1.0);
-}
-)";
-
-// Then the flat water's depth alone (no colour is written), so ships, islands and marks meet the water
-// where they met it when it was laid over them.
-const char* const kWaterDepthFragment = R"(
-void main() {}
 )";
 
 // Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
@@ -395,7 +385,7 @@ void main() {
     float f = clamp(foam, 0.0, 1.0) * 0.85 * keep;
     shade *= keep;
     // Premultiplied: the water below is darkened by the shadow, then covered by the foam.
-    fragColor = vec4(shoulder(white) * f, 1.0 - (1.0 - shade) * (1.0 - f));
+    fragColor = vec4(shoulderFast(white) * f, 1.0 - (1.0 - shade) * (1.0 - f));
 }
 )";
 

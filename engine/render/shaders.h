@@ -16,11 +16,6 @@ extern const char* const kSeaFragment;
 // surface the foam lies on (with its depth, so ships and marks meet the water as before).
 extern const char* const kWaterVertex;
 extern const char* const kWaterFragment;
-// Where the sea fills the view: the picture laid over the whole window first (no depth), then the flat
-// water's depth alone (kWaterVertex with an empty fragment shader, colour writes off).
-extern const char* const kWaterBlitVertex;
-extern const char* const kWaterBlitFragment;
-extern const char* const kWaterDepthFragment;
 
 // Island surf and hull wakes: flat quads over the sea, blended.
 extern const char* const kFoamVertex;
