@@ -74,9 +74,9 @@ namespace eng::shaders {
     "    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);\n" \
     "}\n"
 
-// What is the same over a mesh instance (its gloss power and highlight strength) or changes slowly
-// over a face (its colour, the fog at ship and island sizes against fog distances of hundreds of
-// units) is worked out per vertex; the fragment shader keeps only what needs the pixel's normal.
+// What is the same over a mesh instance (its metalness, gloss power and highlight strength) is worked
+// out once per instance by the renderer and handed on flat; the vertex shader does no more than place
+// the vertex (it runs on the drawing thread, which a software renderer does not share out).
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -90,32 +90,20 @@ layout(location = 8) in vec3 iNormal0;
 layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
-layout(location = 12) in vec2 iMaterial;
+layout(location = 12) in vec3 iMaterial; // metallic 0..1, highlight power, highlight strength
 uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform vec3 uSunColor;
-uniform vec2 uFog;
-out vec3 vToEye;       // from the surface to the eye, world units
+out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vDiffuse;     // rgb: the surface colour, dimmed by metalness; a: coverage
-out vec3 vSpecular;    // the highlight's colour times its strength and energy normalisation
-out float vFog;        // 0: clear .. 1: lost in the fog
-flat out float vPower; // Blinn-Phong exponent, 8 (matt) to 1024 (glossy)
+out vec4 vColor;
+flat out vec3 vMaterial;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
-    vToEye = uCamPos - w.xyz;
+    vWorld = w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vec3 tinted = iColor.rgb * (aTintShade.y * 2.0);
-    vec3 base = mix(aColor.rgb, tinted, aTintShade.x);
-    float metallic = clamp(iMaterial.x, 0.0, 1.0);
-    float gloss = clamp(iMaterial.y, 0.0, 1.0);
-    float power = exp2(3.0 + gloss * 7.0);
-    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss) * (power + 8.0) / 25.0;
-    vDiffuse = vec4(base * (1.0 - 0.5 * metallic), iColor.a * aColor.a);
-    vSpecular = mix(vec3(1.0), base * 1.5 + 0.1, metallic) * uSunColor * strength;
-    vPower = power;
-    vFog = smoothstep(uFog.x, uFog.y, length(vToEye));
+    vColor = vec4(mix(aColor.rgb, tinted, aTintShade.x), iColor.a * aColor.a);
+    vMaterial = iMaterial;
     gl_Position = uViewProj * w;
 }
 )";
@@ -125,35 +113,38 @@ void main() {
 // costs a divide instead of a logarithm.
 const char* const kMeshFragment = BROADSIDE_LIGHT_UNIFORMS R"(
 uniform float uDoubleSided;
-in vec3 vToEye;
+in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vDiffuse;
-in vec3 vSpecular;
-in float vFog;
-flat in float vPower;
+in vec4 vColor;
+flat in vec3 vMaterial;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 N = normalize(vNormal);
-    vec3 V = vToEye * inversesqrt(max(dot(vToEye, vToEye), 1e-8));
+    vec3 toEye = uCamPos - vWorld;
+    float dist = length(toEye);
+    vec3 V = toEye / max(dist, 0.0001);
     float ndv = dot(N, V);
     if (uDoubleSided > 0.5 && ndv < 0.0) {
         N = -N; // a sheet is lit on the side the eye sees
         ndv = -ndv;
     }
+    float metallic = vMaterial.x;
+    vec3 base = vColor.rgb;
     float ndl = dot(N, uSunDir);
     float wrapped = max(ndl * 0.8 + 0.2, 0.0);
     // Thin sheets (sails, flags) glow with the light coming through them from behind.
     if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(ndl) * 0.7);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, N.y * 0.5 + 0.5);
-    vec3 c = vDiffuse.rgb * (ambient + uSunColor * wrapped);
+    vec3 c = base * (ambient + uSunColor * wrapped) * (1.0 - 0.5 * metallic);
     vec3 H = normalize(uSunDir + V);
     float ndh = max(dot(N, H), 0.0);
     float lnNdh = 2.0 * (ndh - 1.0) / (ndh + 1.0);
-    c += vSpecular * (exp2(vPower * 1.442695 * lnNdh) * max(ndl, 0.0));
+    vec3 specColor = mix(vec3(1.0), base * 1.5 + 0.1, metallic);
+    c += specColor * uSunColor * (vMaterial.z * exp2(vMaterial.y * 1.442695 * lnNdh) * max(ndl, 0.0));
     float m = 1.0 - max(ndv, 0.0);
     c += uSkyAmbient * (m * m * m * 0.12);
-    c = mix(shoulder(c), uFogColor, vFog);
-    fragColor = vec4(c * vDiffuse.a, vDiffuse.a);
+    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    fragColor = vec4(c * vColor.a, vColor.a);
 }
 )";
 
