@@ -294,7 +294,7 @@ const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(11, 1);
     glEnableVertexAttribArray(12);
-    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(Instance, material)));
+    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(Instance, material)));
     glVertexAttribDivisor(12, 1);
     glBindVertexArray(0);
     return &meshes_.emplace(name, m).first->second;
@@ -565,13 +565,8 @@ void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, si
         in.color[1] = it.color.y;
         in.color[2] = it.color.z;
         in.color[3] = std::clamp(it.color.w, 0.f, 1.f);
-        // What the highlight needs of the material is the same over the instance: worked out here once
-        // instead of at each of its pixels (or vertices, on the drawing thread).
-        const float metallic = std::clamp(it.metallic, 0.f, 1.f), gloss = std::clamp(it.glossiness, 0.f, 1.f);
-        const float power = std::exp2(3.f + gloss * 7.f); // Blinn-Phong exponent, 8 (matt) to 1024 (glossy)
-        in.material[0] = metallic;
-        in.material[1] = power;
-        in.material[2] = (0.05f + 0.85f * metallic) * (0.2f + gloss) * (power + 8.f) / 25.f; // energy-normalised
+        in.material[0] = it.metallic;
+        in.material[1] = it.glossiness;
     }
     const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

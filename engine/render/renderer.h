@@ -111,11 +111,11 @@ private:
         glm::vec2 footprint{0.f};  // waterline length and beam, mesh units (wakes)
         uint32_t serial = 0;       // order of first build: opaque batches go in this order, the same every run
     };
-    struct Instance { // as the shader reads it: 32 floats
+    struct Instance { // as the shader reads it: 31 floats
         float model[16];   // mesh to world, column major
         float normal[9];   // inverse transpose of the model's 3x3, for normals
         float color[4];    // renderer colour, rgba 0..1
-        float material[3]; // metallic 0..1, highlight power 8..1024, highlight strength
+        float material[2]; // metallic, glossiness
     };
     struct MeshItem {
         const GpuMesh* mesh = nullptr; // what to draw

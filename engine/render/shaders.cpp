@@ -6,7 +6,8 @@ namespace eng::shaders {
 // shoulder is the identity up to 0.78 and rolls off towards 1 above it as 0.22 (1 - exp(-x)) with
 // x = (c - 0.78) / 0.22. The sea and its foam, a full screen of pixels, take exp(x) by its first five
 // Taylor terms (`shoulderFast`: four multiply-adds and one divide for a software renderer, within 0.003
-// of the exact curve, under one level); the meshes keep the exact curve.
+// of the exact curve, under one level); the meshes keep the exact curve (see the README on why the
+// meshes' shader is left as it is).
 #define BROADSIDE_LIGHT_UNIFORMS                                                                   \
     "uniform vec3 uCamPos;\n"                                                                      \
     "uniform vec3 uSunDir;\n"                                                                      \
@@ -74,9 +75,6 @@ namespace eng::shaders {
     "    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);\n" \
     "}\n"
 
-// What is the same over a mesh instance (its metalness, gloss power and highlight strength) is worked
-// out once per instance by the renderer and handed on flat; the vertex shader does no more than place
-// the vertex (it runs on the drawing thread, which a software renderer does not share out).
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -90,12 +88,12 @@ layout(location = 8) in vec3 iNormal0;
 layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
-layout(location = 12) in vec3 iMaterial; // metallic 0..1, highlight power, highlight strength
+layout(location = 12) in vec2 iMaterial;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-flat out vec3 vMaterial;
+out vec2 vMaterial;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
@@ -108,41 +106,35 @@ void main() {
 }
 )";
 
-// pow(x, p) is exp2(p log2 x); for the highlight only x near 1 matters, where
-// ln x = 2 (x - 1) / (x + 1) holds to a part in a thousand (0.9: -0.10526 against -0.10536), which
-// costs a divide instead of a logarithm.
 const char* const kMeshFragment = BROADSIDE_LIGHT_UNIFORMS R"(
 uniform float uDoubleSided;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-flat in vec3 vMaterial;
+in vec2 vMaterial;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 N = normalize(vNormal);
     vec3 toEye = uCamPos - vWorld;
     float dist = length(toEye);
     vec3 V = toEye / max(dist, 0.0001);
-    float ndv = dot(N, V);
-    if (uDoubleSided > 0.5 && ndv < 0.0) {
-        N = -N; // a sheet is lit on the side the eye sees
-        ndv = -ndv;
-    }
-    float metallic = vMaterial.x;
+    if (uDoubleSided > 0.5 && dot(N, V) < 0.0) N = -N;
+    float metallic = clamp(vMaterial.x, 0.0, 1.0);
+    float gloss = clamp(vMaterial.y, 0.0, 1.0);
     vec3 base = vColor.rgb;
     float ndl = dot(N, uSunDir);
-    float wrapped = max(ndl * 0.8 + 0.2, 0.0);
+    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
     // Thin sheets (sails, flags) glow with the light coming through them from behind.
-    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(ndl) * 0.7);
+    if (uDoubleSided > 0.5) wrapped = max(wrapped, abs(dot(normalize(vNormal), uSunDir)) * 0.7);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, N.y * 0.5 + 0.5);
     vec3 c = base * (ambient + uSunColor * wrapped) * (1.0 - 0.5 * metallic);
     vec3 H = normalize(uSunDir + V);
-    float ndh = max(dot(N, H), 0.0);
-    float lnNdh = 2.0 * (ndh - 1.0) / (ndh + 1.0);
+    float power = exp2(3.0 + gloss * 7.0);
+    float strength = mix(0.05, 0.9, metallic) * (0.2 + gloss);
     vec3 specColor = mix(vec3(1.0), base * 1.5 + 0.1, metallic);
-    c += specColor * uSunColor * (vMaterial.z * exp2(vMaterial.y * 1.442695 * lnNdh) * max(ndl, 0.0));
-    float m = 1.0 - max(ndv, 0.0);
-    c += uSkyAmbient * (m * m * m * 0.12);
+    c += specColor * uSunColor * strength * pow(max(dot(N, H), 0.0), power) * (power + 8.0) / 25.0 * max(ndl, 0.0);
+    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+    c += uSkyAmbient * rim * 0.12;
     c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
     fragColor = vec4(c * vColor.a, vColor.a);
 }

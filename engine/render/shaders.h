@@ -5,7 +5,7 @@
 namespace eng::shaders {
 
 // Lit meshes, instanced: vertex attributes 0..3 (position, normal, colour, tint and shade), instance
-// attributes 4..7 model matrix, 8..10 normal matrix, 11 colour, 12 metallic, highlight power and strength.
+// attributes 4..7 model matrix, 8..10 normal matrix, 11 colour, 12 metallic and glossiness.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 
