@@ -1,5 +1,7 @@
 #include "game/battle/cannon_arc.h"
 
+#include <glm/gtc/constants.hpp>
+
 #include <cmath>
 
 namespace game {
@@ -17,7 +19,7 @@ constexpr double kShortLevel = 0.1;   // level length of the forward axis below 
 } // namespace
 
 CannonArc::CannonArc(bool astern, float halfWidth)
-    : astern_(astern), halfWidth_(halfWidth), edgeCos_(std::cos(static_cast<double>(halfWidth) * (M_PI / 180.0))),
+    : astern_(astern), halfWidth_(halfWidth), edgeCos_(std::cos(static_cast<double>(halfWidth) * (glm::pi<double>() / 180.0))),
       decidable_(halfWidth > 0.f && halfWidth < 180.f) {}
 
 bool CannonArc::outside(float y) const {
