@@ -9,8 +9,10 @@ class CannonArc {
 public:
     enum class Side { Inside, Outside, Unsure };
 
-    CannonArc() = default;
+    CannonArc() : CannonArc(false, kDefaultHalfWidth) {}
     CannonArc(bool astern, float halfWidth);
+
+    static constexpr float kDefaultHalfWidth = 30.f; // degrees: a cannon's angleCannon unless content says
 
     bool astern() const { return astern_; }
     float halfWidth() const { return halfWidth_; }
@@ -25,7 +27,7 @@ public:
 
 private:
     bool astern_ = false;     // centred on local yaw 180 (astern), else on 0 (ahead)
-    float halfWidth_ = 30.f;  // degrees either side of the centre
+    float halfWidth_ = kDefaultHalfWidth; // degrees either side of the centre
     double edgeCos_ = 0.0;    // cosine of halfWidth_; the edge of the arc as a cosine from the centre
     bool decidable_ = false;  // halfWidth_ lies in (0, 180): sideOf may answer
 };

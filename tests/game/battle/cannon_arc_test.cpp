@@ -83,6 +83,9 @@ TEST(CannonArc, WidthsItCannotJudgeAndDegenerateAxesAreUnsure) {
         EXPECT_EQ(game::CannonArc(true, width).sideOf({0.f, 0.f, 1.f}), Side::Unsure) << width;
     }
     const game::CannonArc arc(false, 30.f);
+    const game::CannonArc plain; // what a cannon holds before its first aim: the same arc, judged alike
+    EXPECT_EQ(plain.sideOf({0.f, 0.f, -1.f}), Side::Outside);
+    EXPECT_EQ(plain.sideOf({0.f, 0.f, 1.f}), Side::Inside);
     EXPECT_EQ(arc.sideOf({0.f, 1.f, 0.f}), Side::Unsure);      // straight up: no level heading
     EXPECT_EQ(arc.sideOf({0.f, 0.f, 0.f}), Side::Unsure);
     EXPECT_EQ(arc.sideOf({NAN, 0.f, 1.f}), Side::Unsure);
