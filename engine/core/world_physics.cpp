@@ -3,8 +3,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 
+#include "engine/physics/shapes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -104,23 +107,74 @@ bool toProxy(Collider& c, phys::ColliderProxy& p) {
     return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
 }
 
+// What a collider's proxy is made from besides its objects' poses: its centre and sizes.
+using ColliderInputs = float[6];
+
+void inputsOf(const Collider& c, ColliderInputs& in) {
+    in[0] = c.center.x;
+    in[1] = c.center.y;
+    in[2] = c.center.z;
+    in[3] = in[4] = in[5] = 0.f;
+    switch (c.shape()) {
+    case phys::Shape::Sphere: in[3] = static_cast<const SphereCollider&>(c).radius; break;
+    case phys::Shape::Cylinder:
+        in[3] = static_cast<const CylinderCollider&>(c).radius;
+        in[4] = static_cast<const CylinderCollider&>(c).height;
+        break;
+    case phys::Shape::Box: {
+        const glm::vec3 size = static_cast<const BoxCollider&>(c).size;
+        in[3] = size.x;
+        in[4] = size.y;
+        in[5] = size.z;
+        break;
+    }
+    }
+}
+
 } // namespace
+
+// The kept proxy stands while nothing it was made from changed: no transform from the collider's object
+// up to the top took a change stamp after it was made (a pose write, a new parent or a rigid body
+// coming or going anywhere on that chain), and the centre and sizes are the same bits.
+bool World::keptProxyStands(const Collider& c) {
+    const uint64_t stamp = c.kept_.stamp;
+    if (stamp == 0) return false;
+    ColliderInputs in;
+    inputsOf(c, in);
+    if (std::memcmp(in, c.kept_.inputs, sizeof in) != 0) return false;
+    for (const GameObject* a = &c.object(); a; a = a->transform().parent().get())
+        if (a->transform().changeStamp() > stamp) return false;
+    return true;
+}
+
+void World::remakeProxy(Collider& c) {
+    Collider::KeptProxy& k = c.kept_;
+    k.stamp = poseChanges_;
+    inputsOf(c, k.inputs);
+    k.usable = toProxy(c, k.proxy) && phys::isUsable(k.proxy);
+    if (k.usable) k.bounds = phys::boundsOf(k.proxy);
+}
 
 void World::dispatchContacts() {
     proxies_.clear();
+    proxyBounds_.clear();
     proxyOwners_.clear();
     proxyObjects_.clear();
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        phys::ColliderProxy p;
-        if (!toProxy(*c, p)) continue;
-        proxies_.push_back(p);
+        if (!keptProxyStands(*c)) remakeProxy(*c);
+        const Collider::KeptProxy& k = c->kept_;
+        if (!k.usable) continue; // inert: it would never overlap, push or be hit
+        phys::ColliderProxy& p = proxies_.emplace_back(k.proxy);
+        p.layer = static_cast<uint8_t>(c->object().layer());
+        p.trigger = c->isTrigger;
+        proxyBounds_.push_back(k.bounds);
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());
     }
     begun_.clear();
     pushes_.clear();
-    collision_.step(proxies_, begun_, pushes_);
+    collision_.step(proxies_, proxyBounds_, begun_, pushes_);
 
     // Push-out: each body's object moves by the separation the collision step worked out. The body's
     // object is found through its first proxy; one pass over the proxies finds them all (pushes are in

@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class World;
+
 // Marks an object whose colliders (its own and its descendants', down to the next rigid body) move
 // together as one body: they never touch each other, and solid ones are pushed out of the solid
 // colliders they sail into. Movement itself is by transform; there is no simulated dynamics.
@@ -27,7 +29,20 @@ protected:
     explicit Collider(phys::Shape shape) : shape_(shape) {}
 
 private:
+    friend class World;
+    // The proxy the physics step last made of this collider, and what it made it from. It stands while
+    // the object and each of its ancestors keep a change stamp at or below `stamp` and the collider's
+    // own centre and sizes are still `inputs`, bit for bit: most of a battle's colliders sit still.
+    struct KeptProxy {
+        uint64_t stamp = 0;        // World::poseChanges() when made; 0 = nothing kept
+        float inputs[6] = {};      // centre, then the sizes (see World), as they were when made
+        phys::ColliderProxy proxy; // world-space proxy; its layer and trigger flag are read each step
+        phys::Aabb bounds;         // phys::boundsOf(proxy)
+        bool usable = false;       // a shape with finite numbers throughout, which the step can use
+    };
+
     phys::Shape shape_; // fixed by the concrete class; read every physics step instead of a cast
+    KeptProxy kept_;    // filled by the world's physics step
 };
 
 class SphereCollider final : public Collider {
