@@ -81,6 +81,9 @@ public:
     // making, the count then). Anything worked out from this object and its ancestors at count N
     // still holds while none of their stamps exceeds N. Never 0.
     uint64_t changeStamp() const { return changeStamp_; }
+    // The same count as of this object's last new parent or rigid body coming or going (or its making):
+    // what decides which body its colliders move with. Never above changeStamp().
+    uint64_t structureStamp() const { return structureStamp_; }
 
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
@@ -99,6 +102,8 @@ private:
     void notePoseWrite();
     // Takes a new change stamp; every write of the local pose, scale or parent calls it.
     void noteChange();
+    // As noteChange, for a new parent or rigid body: takes both stamps.
+    void noteStructureChange();
     StepPose current() const { return {localPosition_, localRotation_}; }
 
     static constexpr uint64_t kNoStep = ~uint64_t{0}; // a step number never reached
@@ -111,6 +116,7 @@ private:
     StepPose poseInStep_;                // pose as step stepWritten_ began
     StepPose poseAfter_;                 // pose as step frameWritten_ ended
     uint64_t changeStamp_ = 0;           // see changeStamp(); set by the constructor
+    uint64_t structureStamp_ = 0;        // see structureStamp(); set by the constructor
 };
 
 // The world position of an object that may be absent; origin when it is.

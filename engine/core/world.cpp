@@ -186,7 +186,7 @@ void World::onAttached(Component& c) {
     if (auto* b = componentCast<Behaviour>(&c)) unstarted_.push_back(b); // uids ascend: stays in order
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
     // The colliders below this object now move with another body: their kept proxies are stale.
-    if (componentCast<Rigidbody>(&c)) c.object().transform().noteChange();
+    if (componentCast<Rigidbody>(&c)) c.object().transform().noteStructureChange();
     for (const auto& pass : passes_) pass->attached(c);
 }
 
@@ -502,7 +502,7 @@ void World::destroy(Component* component) {
     if (!component || component->destroyed_) return;
     noteDying(*component);
     component->destroyed_ = true;
-    if (componentCast<Rigidbody>(component)) component->object().transform().noteChange(); // as in onAttached
+    if (componentCast<Rigidbody>(component)) component->object().transform().noteStructureChange(); // as in onAttached
     componentSweep_.push_back(component->objectRef());
     for (const auto& pass : passes_) pass->detached(*component);
 }

@@ -253,8 +253,14 @@ private:
     void runSteps(float dt); // the fixed physics steps this frame owes
     void physicsStep();
     void dispatchContacts();
-    static bool keptProxyStands(const Collider& c); // its kept proxy is what remakeProxy would make now
-    void remakeProxy(Collider& c);
+    // How much of a collider's kept proxy is what remakeProxy would make now.
+    enum class KeptState : uint8_t {
+        Stands,     // all of it
+        BodyStands, // only the rigid body it moves with
+        Stale,      // none, or nothing was kept yet
+    };
+    static KeptState keptProxyState(const Collider& c);
+    void remakeProxy(Collider& c, bool findBody); // findBody false: the kept body stands
     void runFirstFrames();
     void runFrames();
     void runDelayedDestroys();

@@ -6,6 +6,7 @@
 #include "engine/physics/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -52,13 +53,14 @@ constexpr size_t kPoseDepth = 16;
 
 // All four from one walk up the ancestors instead of four, with the very same arithmetic in the same
 // order as the Transform calls (point bottom-up, rotation and scale top-down), so every bit is the same.
-ColliderPose poseOf(const Collider& c) {
+// With findBody false the body is left null: the caller knows it already.
+ColliderPose poseOf(const Collider& c, bool findBody) {
     GameObject* chain[kPoseDepth]; // the object, then its ancestors up to the top
     size_t n = 0;
     for (GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
         if (n == kPoseDepth) {
             const Transform& t = c.object().transform();
-            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), bodyOf(c.object())};
+            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), findBody ? bodyOf(c.object()) : nullptr};
         }
         chain[n++] = a;
     }
@@ -67,7 +69,7 @@ ColliderPose poseOf(const Collider& c) {
     for (size_t i = 0; i < n; ++i) {
         const Transform& t = chain[i]->transform();
         pose.center = t.localPosition() + t.localRotation() * (t.localScale() * pose.center);
-        if (!pose.body) pose.body = chain[i]->getComponent<Rigidbody>();
+        if (findBody && !pose.body) pose.body = chain[i]->getComponent<Rigidbody>();
     }
     const Transform& top = chain[n - 1]->transform();
     pose.rotation = top.localRotation();
@@ -80,16 +82,17 @@ ColliderPose poseOf(const Collider& c) {
     return pose;
 }
 
-bool toProxy(Collider& c, phys::ColliderProxy& p) {
+// With findBody false, p.body is left as it is (the caller knows it is still right).
+bool toProxy(Collider& c, phys::ColliderProxy& p, bool findBody) {
     GameObject& g = c.object();
-    const ColliderPose pose = poseOf(c);
+    const ColliderPose pose = poseOf(c, findBody);
     const glm::vec3 s = pose.scale;
     p.id = c.uid();
     p.center = pose.center;
     p.rotation = pose.rotation;
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
-    p.body = pose.body ? pose.body->uid() : 0;
+    if (findBody) p.body = pose.body ? pose.body->uid() : 0;
     p.shape = c.shape();
     switch (c.shape()) {
     case phys::Shape::Sphere:
@@ -107,51 +110,55 @@ bool toProxy(Collider& c, phys::ColliderProxy& p) {
     return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
 }
 
-// What a collider's proxy is made from besides its objects' poses: its centre and sizes.
-using ColliderInputs = float[6];
+// The bits of a float: -0 and +0, or two NaNs, are different inputs to the proxy arithmetic.
+uint32_t bitsOf(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// What a collider's proxy is made from besides its objects' poses: its centre and sizes, as bits.
+using ColliderInputs = std::array<uint32_t, 6>; // as Collider::KeptProxy::inputs
 
 void inputsOf(const Collider& c, ColliderInputs& in) {
-    in[0] = c.center.x;
-    in[1] = c.center.y;
-    in[2] = c.center.z;
-    in[3] = in[4] = in[5] = 0.f;
+    glm::vec3 size{0.f}; // the sizes that apply to the shape, the rest 0
     switch (c.shape()) {
-    case phys::Shape::Sphere: in[3] = static_cast<const SphereCollider&>(c).radius; break;
+    case phys::Shape::Sphere: size.x = static_cast<const SphereCollider&>(c).radius; break;
     case phys::Shape::Cylinder:
-        in[3] = static_cast<const CylinderCollider&>(c).radius;
-        in[4] = static_cast<const CylinderCollider&>(c).height;
+        size.x = static_cast<const CylinderCollider&>(c).radius;
+        size.y = static_cast<const CylinderCollider&>(c).height;
         break;
-    case phys::Shape::Box: {
-        const glm::vec3 size = static_cast<const BoxCollider&>(c).size;
-        in[3] = size.x;
-        in[4] = size.y;
-        in[5] = size.z;
-        break;
+    case phys::Shape::Box: size = static_cast<const BoxCollider&>(c).size; break;
     }
-    }
+    in = {bitsOf(c.center.x), bitsOf(c.center.y), bitsOf(c.center.z), bitsOf(size.x), bitsOf(size.y), bitsOf(size.z)};
 }
 
 } // namespace
 
 // The kept proxy stands while nothing it was made from changed: no transform from the collider's object
 // up to the top took a change stamp after it was made (a pose write, a new parent or a rigid body
-// coming or going anywhere on that chain), and the centre and sizes are the same bits.
-bool World::keptProxyStands(const Collider& c) {
+// coming or going anywhere on that chain), and the centre and sizes are the same bits. Its body stands
+// while no structure stamp on the chain is newer: then the chain is the same objects as well.
+World::KeptState World::keptProxyState(const Collider& c) {
     const uint64_t stamp = c.kept_.stamp;
-    if (stamp == 0) return false;
+    if (stamp == 0) return KeptState::Stale;
+    bool poseStands = true;
+    for (const GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
+        const Transform& t = a->transform();
+        if (t.structureStamp() > stamp) return KeptState::Stale;
+        poseStands = poseStands && t.changeStamp() <= stamp;
+    }
+    if (!poseStands) return KeptState::BodyStands;
     ColliderInputs in;
     inputsOf(c, in);
-    if (std::memcmp(in, c.kept_.inputs, sizeof in) != 0) return false;
-    for (const GameObject* a = &c.object(); a; a = a->transform().parent().get())
-        if (a->transform().changeStamp() > stamp) return false;
-    return true;
+    return in == c.kept_.inputs ? KeptState::Stands : KeptState::BodyStands;
 }
 
-void World::remakeProxy(Collider& c) {
+void World::remakeProxy(Collider& c, bool findBody) {
     Collider::KeptProxy& k = c.kept_;
     k.stamp = poseChanges_;
     inputsOf(c, k.inputs);
-    k.usable = toProxy(c, k.proxy) && phys::isUsable(k.proxy);
+    k.usable = toProxy(c, k.proxy, findBody) && phys::isUsable(k.proxy);
     if (k.usable) k.bounds = phys::boundsOf(k.proxy);
 }
 
@@ -162,7 +169,8 @@ void World::dispatchContacts() {
     proxyObjects_.clear();
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        if (!keptProxyStands(*c)) remakeProxy(*c);
+        if (const KeptState state = keptProxyState(*c); state != KeptState::Stands)
+            remakeProxy(*c, state == KeptState::Stale);
         const Collider::KeptProxy& k = c->kept_;
         if (!k.usable) continue; // inert: it would never overlap, push or be hit
         phys::ColliderProxy& p = proxies_.emplace_back(k.proxy);

@@ -3,6 +3,9 @@
 #include "engine/core/type_info.h"
 #include "engine/physics/collision_world.h"
 
+#include <array>
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 namespace eng {
@@ -32,13 +35,14 @@ private:
     friend class World;
     // The proxy the physics step last made of this collider, and what it made it from. It stands while
     // the object and each of its ancestors keep a change stamp at or below `stamp` and the collider's
-    // own centre and sizes are still `inputs`, bit for bit: most of a battle's colliders sit still.
+    // own centre and sizes are still `inputs`, bit for bit (islands, rocks, anything at rest); its body
+    // stands while their structure stamps do.
     struct KeptProxy {
-        uint64_t stamp = 0;        // World::poseChanges() when made; 0 = nothing kept
-        float inputs[6] = {};      // centre, then the sizes (see World), as they were when made
-        phys::ColliderProxy proxy; // world-space proxy; its layer and trigger flag are read each step
-        phys::Aabb bounds;         // phys::boundsOf(proxy)
-        bool usable = false;       // a shape with finite numbers throughout, which the step can use
+        uint64_t stamp = 0;               // World::poseChanges() when made; 0 = nothing kept
+        std::array<uint32_t, 6> inputs{}; // bits of the centre and sizes when made (see World)
+        phys::ColliderProxy proxy;        // world-space proxy; its layer and trigger flag are read each step
+        phys::Aabb bounds;                // phys::boundsOf(proxy)
+        bool usable = false;              // a shape with finite numbers throughout, which the step can use
     };
 
     phys::Shape shape_; // fixed by the concrete class; read every physics step instead of a cast
