@@ -260,7 +260,8 @@ private:
         Stale,      // none, or nothing was kept yet
     };
     static KeptState keptProxyState(const Collider& c);
-    void remakeProxy(Collider& c, bool findBody); // findBody false: the kept body stands
+    // Works the collider's proxy out afresh and lists it when usable; findBody false: the kept body stands.
+    void remakeProxy(Collider& c, bool findBody);
     void runFirstFrames();
     void runFrames();
     void runDelayedDestroys();
@@ -323,6 +324,8 @@ private:
     // Physics step scratch, kept to avoid allocation every step.
     std::vector<phys::ColliderProxy> proxies_;  // usable ones only
     std::vector<phys::Aabb> proxyBounds_;       // phys::boundsOf of each proxy
+    std::vector<phys::ColliderProxy> lastProxies_; // proxies_ of the step before, kept colliders copy theirs
+    std::vector<phys::Aabb> lastBounds_;           // proxyBounds_ of the step before
     std::vector<Collider*> proxyOwners_;   // collider of each proxy; valid during the step only
     std::vector<ObjectRef> proxyObjects_;  // object of each proxy; ray results outlive the step
     std::vector<phys::ContactPair> begun_;

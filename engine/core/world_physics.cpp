@@ -156,27 +156,45 @@ World::KeptState World::keptProxyState(const Collider& c) {
 
 void World::remakeProxy(Collider& c, bool findBody) {
     Collider::KeptProxy& k = c.kept_;
+    phys::ColliderProxy p;
+    p.body = k.body;
     k.stamp = poseChanges_;
     inputsOf(c, k.inputs);
-    k.usable = toProxy(c, k.proxy, findBody) && phys::isUsable(k.proxy);
-    if (k.usable) k.bounds = phys::boundsOf(k.proxy);
+    k.usable = toProxy(c, p, findBody) && phys::isUsable(p);
+    k.body = p.body;
+    if (!k.usable) return;
+    proxies_.push_back(p);
+    proxyBounds_.push_back(phys::boundsOf(p));
 }
 
 void World::dispatchContacts() {
+    // Last step's proxies are where a collider that stood still since finds its own.
+    std::swap(proxies_, lastProxies_);
+    std::swap(proxyBounds_, lastBounds_);
     proxies_.clear();
     proxyBounds_.clear();
     proxyOwners_.clear();
     proxyObjects_.clear();
+    const uint64_t step = time_.stepCount;
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        if (const KeptState state = keptProxyState(*c); state != KeptState::Stands)
+        Collider::KeptProxy& k = c->kept_;
+        KeptState state = keptProxyState(*c);
+        // A usable proxy can be copied only from the step just before; one that sat out is made again.
+        if (state == KeptState::Stands && k.usable && k.step + 1 != step) state = KeptState::BodyStands;
+        k.step = step;
+        if (state == KeptState::Stands) {
+            if (!k.usable) continue; // inert: it would never overlap, push or be hit
+            proxies_.push_back(lastProxies_[k.slot]);
+            proxyBounds_.push_back(lastBounds_[k.slot]);
+        } else {
             remakeProxy(*c, state == KeptState::Stale);
-        const Collider::KeptProxy& k = c->kept_;
-        if (!k.usable) continue; // inert: it would never overlap, push or be hit
-        phys::ColliderProxy& p = proxies_.emplace_back(k.proxy);
+            if (!k.usable) continue;
+        }
+        k.slot = static_cast<uint32_t>(proxies_.size() - 1);
+        phys::ColliderProxy& p = proxies_.back();
         p.layer = static_cast<uint8_t>(c->object().layer());
         p.trigger = c->isTrigger;
-        proxyBounds_.push_back(k.bounds);
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());
     }

@@ -33,15 +33,16 @@ protected:
 
 private:
     friend class World;
-    // The proxy the physics step last made of this collider, and what it made it from. It stands while
-    // the object and each of its ancestors keep a change stamp at or below `stamp` and the collider's
-    // own centre and sizes are still `inputs`, bit for bit (islands, rocks, anything at rest); its body
-    // stands while their structure stamps do.
+    // What the physics step last made this collider's proxy from. The proxy stands while the object and
+    // each of its ancestors keep a change stamp at or below `stamp` and the collider's own centre and
+    // sizes are still `inputs`, bit for bit (islands, rocks, anything at rest): the step then copies it
+    // from its own last list. The body stands while their structure stamps do.
     struct KeptProxy {
         uint64_t stamp = 0;               // World::poseChanges() when made; 0 = nothing kept
+        uint64_t step = 0;                // physics step that last listed it (or found it inert)
+        uint64_t body = 0;                // rigid body id it moves with; 0 = static
         std::array<uint32_t, 6> inputs{}; // bits of the centre and sizes when made (see World)
-        phys::ColliderProxy proxy;        // world-space proxy; its layer and trigger flag are read each step
-        phys::Aabb bounds;                // phys::boundsOf(proxy)
+        uint32_t slot = 0;                // its index in that step's proxies, when usable
         bool usable = false;              // a shape with finite numbers throughout, which the step can use
     };
 
