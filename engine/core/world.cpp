@@ -185,7 +185,7 @@ void World::keepAcrossScenes(ObjectRef object) {
 void World::onAttached(Component& c) {
     if (auto* b = componentCast<Behaviour>(&c)) unstarted_.push_back(b); // uids ascend: stays in order
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
-    // The colliders below this object now move with another body: their kept proxies are stale.
+    // The colliders below this object now move with another body: the one the step knew is stale.
     if (componentCast<Rigidbody>(&c)) c.object().transform().noteStructureChange();
     for (const auto& pass : passes_) pass->attached(c);
 }

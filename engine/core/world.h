@@ -177,8 +177,8 @@ public:
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       uint32_t layerMask = 0xffffffffu) const;
     // The colliders as the last physics step handed them to collision, in world space and with its
-    // push-out applied: one per active, enabled collider with usable numbers, in the order the
-    // colliders were attached.
+    // push-out applied: one per active, enabled collider whose world centre is finite (inert ones,
+    // with some other number not finite, included), in the order the colliders were attached.
     const std::vector<phys::ColliderProxy>& stepProxies() const { return proxies_; }
 
     // Per-world services for game code (analytics, adverts), looked up by type. Not owned.
@@ -253,15 +253,6 @@ private:
     void runSteps(float dt); // the fixed physics steps this frame owes
     void physicsStep();
     void dispatchContacts();
-    // How much of a collider's kept proxy is what remakeProxy would make now.
-    enum class KeptState : uint8_t {
-        Stands,     // all of it
-        BodyStands, // only the rigid body it moves with
-        Stale,      // none, or nothing was kept yet
-    };
-    static KeptState keptProxyState(const Collider& c);
-    // Works the collider's proxy out afresh and lists it when usable; findBody false: the kept body stands.
-    void remakeProxy(Collider& c, bool findBody);
     void runFirstFrames();
     void runFrames();
     void runDelayedDestroys();
@@ -322,10 +313,7 @@ private:
     uint64_t poseChanges_ = 0;                        // see poseChanges()
 
     // Physics step scratch, kept to avoid allocation every step.
-    std::vector<phys::ColliderProxy> proxies_;  // usable ones only
-    std::vector<phys::Aabb> proxyBounds_;       // phys::boundsOf of each proxy
-    std::vector<phys::ColliderProxy> lastProxies_; // proxies_ of the step before, kept colliders copy theirs
-    std::vector<phys::Aabb> lastBounds_;           // proxyBounds_ of the step before
+    std::vector<phys::ColliderProxy> proxies_;
     std::vector<Collider*> proxyOwners_;   // collider of each proxy; valid during the step only
     std::vector<ObjectRef> proxyObjects_;  // object of each proxy; ray results outlive the step
     std::vector<phys::ContactPair> begun_;

@@ -3,12 +3,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 
-#include "engine/physics/shapes.h"
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace eng {
 
@@ -45,31 +41,49 @@ struct ColliderPose {
     glm::vec3 center{0.f};          // Transform::transformPoint(collider centre), world units
     glm::quat rotation{1, 0, 0, 0}; // Transform::rotation()
     glm::vec3 scale{1.f};           // Transform::lossyScale()
-    const Rigidbody* body = nullptr; // bodyOf(object)
+    uint64_t body = 0;              // uid of bodyOf(object); 0 = none
 };
+
+// The rigid body a collider moves with, as the physics step last found it: it stands while no object
+// from the collider's up to the top took a new parent or gained or lost a rigid body since (their
+// structure stamps are at or below `stamp`), which spares a search of every level's components.
+struct KnownBody {
+    uint64_t& stamp; // World::poseChanges() when found; 0 = never
+    uint64_t& body;  // its uid; 0 = none
+};
+
+uint64_t uidOf(const Rigidbody* r) { return r ? r->uid() : 0; }
 
 // Deeper hierarchies than this take the general path: a ship's colliders sit two or three levels down.
 constexpr size_t kPoseDepth = 16;
 
 // All four from one walk up the ancestors instead of four, with the very same arithmetic in the same
 // order as the Transform calls (point bottom-up, rotation and scale top-down), so every bit is the same.
-// With findBody false the body is left null: the caller knows it already.
-ColliderPose poseOf(const Collider& c, bool findBody) {
+// `now` is World::poseChanges(), taken as the known body's new stamp when it is found again.
+ColliderPose poseOf(const Collider& c, KnownBody known, uint64_t now) {
     GameObject* chain[kPoseDepth]; // the object, then its ancestors up to the top
     size_t n = 0;
+    bool bodyStands = known.stamp != 0;
     for (GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
         if (n == kPoseDepth) {
             const Transform& t = c.object().transform();
-            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), findBody ? bodyOf(c.object()) : nullptr};
+            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), uidOf(bodyOf(c.object()))};
         }
+        bodyStands = bodyStands && a->transform().structureStamp() <= known.stamp;
         chain[n++] = a;
+    }
+    if (!bodyStands) {
+        known.body = 0;
+        for (size_t i = 0; i < n && !known.body; ++i)
+            known.body = uidOf(chain[i]->getComponent<Rigidbody>());
+        known.stamp = now;
     }
     ColliderPose pose;
     pose.center = c.center;
+    pose.body = known.body;
     for (size_t i = 0; i < n; ++i) {
         const Transform& t = chain[i]->transform();
         pose.center = t.localPosition() + t.localRotation() * (t.localScale() * pose.center);
-        if (findBody && !pose.body) pose.body = chain[i]->getComponent<Rigidbody>();
     }
     const Transform& top = chain[n - 1]->transform();
     pose.rotation = top.localRotation();
@@ -82,17 +96,16 @@ ColliderPose poseOf(const Collider& c, bool findBody) {
     return pose;
 }
 
-// With findBody false, p.body is left as it is (the caller knows it is still right).
-bool toProxy(Collider& c, phys::ColliderProxy& p, bool findBody) {
+bool toProxy(Collider& c, phys::ColliderProxy& p, KnownBody known, uint64_t now) {
     GameObject& g = c.object();
-    const ColliderPose pose = poseOf(c, findBody);
+    const ColliderPose pose = poseOf(c, known, now);
     const glm::vec3 s = pose.scale;
     p.id = c.uid();
     p.center = pose.center;
     p.rotation = pose.rotation;
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
-    if (findBody) p.body = pose.body ? pose.body->uid() : 0;
+    p.body = pose.body;
     p.shape = c.shape();
     switch (c.shape()) {
     case phys::Shape::Sphere:
@@ -110,97 +123,23 @@ bool toProxy(Collider& c, phys::ColliderProxy& p, bool findBody) {
     return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
 }
 
-// The bits of a float: -0 and +0, or two NaNs, are different inputs to the proxy arithmetic.
-uint32_t bitsOf(float v) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-// What a collider's proxy is made from besides its objects' poses: its centre and sizes, as bits.
-using ColliderInputs = std::array<uint32_t, 6>; // as Collider::KeptProxy::inputs
-
-void inputsOf(const Collider& c, ColliderInputs& in) {
-    glm::vec3 size{0.f}; // the sizes that apply to the shape, the rest 0
-    switch (c.shape()) {
-    case phys::Shape::Sphere: size.x = static_cast<const SphereCollider&>(c).radius; break;
-    case phys::Shape::Cylinder:
-        size.x = static_cast<const CylinderCollider&>(c).radius;
-        size.y = static_cast<const CylinderCollider&>(c).height;
-        break;
-    case phys::Shape::Box: size = static_cast<const BoxCollider&>(c).size; break;
-    }
-    in = {bitsOf(c.center.x), bitsOf(c.center.y), bitsOf(c.center.z), bitsOf(size.x), bitsOf(size.y), bitsOf(size.z)};
-}
-
 } // namespace
 
-// The kept proxy stands while nothing it was made from changed: no transform from the collider's object
-// up to the top took a change stamp after it was made (a pose write, a new parent or a rigid body
-// coming or going anywhere on that chain), and the centre and sizes are the same bits. Its body stands
-// while no structure stamp on the chain is newer: then the chain is the same objects as well.
-World::KeptState World::keptProxyState(const Collider& c) {
-    const uint64_t stamp = c.kept_.stamp;
-    if (stamp == 0) return KeptState::Stale;
-    bool poseStands = true;
-    for (const GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
-        const Transform& t = a->transform();
-        if (t.structureStamp() > stamp) return KeptState::Stale;
-        poseStands = poseStands && t.changeStamp() <= stamp;
-    }
-    if (!poseStands) return KeptState::BodyStands;
-    ColliderInputs in;
-    inputsOf(c, in);
-    return in == c.kept_.inputs ? KeptState::Stands : KeptState::BodyStands;
-}
-
-void World::remakeProxy(Collider& c, bool findBody) {
-    Collider::KeptProxy& k = c.kept_;
-    phys::ColliderProxy p;
-    p.body = k.body;
-    k.stamp = poseChanges_;
-    inputsOf(c, k.inputs);
-    k.usable = toProxy(c, p, findBody) && phys::isUsable(p);
-    k.body = p.body;
-    if (!k.usable) return;
-    proxies_.push_back(p);
-    proxyBounds_.push_back(phys::boundsOf(p));
-}
-
 void World::dispatchContacts() {
-    // Last step's proxies are where a collider that stood still since finds its own.
-    std::swap(proxies_, lastProxies_);
-    std::swap(proxyBounds_, lastBounds_);
     proxies_.clear();
-    proxyBounds_.clear();
     proxyOwners_.clear();
     proxyObjects_.clear();
-    const uint64_t step = time_.stepCount;
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        Collider::KeptProxy& k = c->kept_;
-        KeptState state = keptProxyState(*c);
-        // A usable proxy can be copied only from the step just before; one that sat out is made again.
-        if (state == KeptState::Stands && k.usable && k.step + 1 != step) state = KeptState::BodyStands;
-        k.step = step;
-        if (state == KeptState::Stands) {
-            if (!k.usable) continue; // inert: it would never overlap, push or be hit
-            proxies_.push_back(lastProxies_[k.slot]);
-            proxyBounds_.push_back(lastBounds_[k.slot]);
-        } else {
-            remakeProxy(*c, state == KeptState::Stale);
-            if (!k.usable) continue;
-        }
-        k.slot = static_cast<uint32_t>(proxies_.size() - 1);
-        phys::ColliderProxy& p = proxies_.back();
-        p.layer = static_cast<uint8_t>(c->object().layer());
-        p.trigger = c->isTrigger;
+        phys::ColliderProxy p;
+        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, poseChanges_)) continue;
+        proxies_.push_back(p);
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());
     }
     begun_.clear();
     pushes_.clear();
-    collision_.step(proxies_, proxyBounds_, begun_, pushes_);
+    collision_.step(proxies_, begun_, pushes_);
 
     // Push-out: each body's object moves by the separation the collision step worked out. The body's
     // object is found through its first proxy; one pass over the proxies finds them all (pushes are in

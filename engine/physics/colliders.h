@@ -3,7 +3,6 @@
 #include "engine/core/type_info.h"
 #include "engine/physics/collision_world.h"
 
-#include <array>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -33,21 +32,14 @@ protected:
 
 private:
     friend class World;
-    // What the physics step last made this collider's proxy from. The proxy stands while the object and
-    // each of its ancestors keep a change stamp at or below `stamp` and the collider's own centre and
-    // sizes are still `inputs`, bit for bit (islands, rocks, anything at rest): the step then copies it
-    // from its own last list. The body stands while their structure stamps do.
-    struct KeptProxy {
-        uint64_t stamp = 0;               // World::poseChanges() when made; 0 = nothing kept
-        uint64_t step = 0;                // physics step that last listed it (or found it inert)
-        uint64_t body = 0;                // rigid body id it moves with; 0 = static
-        std::array<uint32_t, 6> inputs{}; // bits of the centre and sizes when made (see World)
-        uint32_t slot = 0;                // its index in that step's proxies, when usable
-        bool usable = false;              // a shape with finite numbers throughout, which the step can use
+    // The rigid body the physics step last found this collider moving with (see world_physics.cpp).
+    struct KnownBody {
+        uint64_t stamp = 0; // World::poseChanges() when found; 0 = never
+        uint64_t body = 0;  // its uid; 0 = none (static)
     };
 
     phys::Shape shape_; // fixed by the concrete class; read every physics step instead of a cast
-    KeptProxy kept_;    // filled by the world's physics step
+    KnownBody knownBody_; // kept by the world's physics step
 };
 
 class SphereCollider final : public Collider {

@@ -47,29 +47,17 @@ void CollisionWorld::setCellSize(float units) {
 
 void CollisionWorld::step(std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun,
                           std::vector<BodyPush>& pushes) {
-    run(proxies, nullptr, begun, pushes);
-}
-
-void CollisionWorld::step(std::vector<ColliderProxy>& proxies, std::span<const Aabb> bounds,
-                          std::vector<ContactPair>& begun, std::vector<BodyPush>& pushes) {
-    if (bounds.size() != proxies.size())
-        throw std::invalid_argument("CollisionWorld::step: one bounds box per proxy is needed");
-    run(proxies, bounds.data(), begun, pushes);
-}
-
-void CollisionWorld::run(std::vector<ColliderProxy>& proxies, const Aabb* known, std::vector<ContactPair>& begun,
-                         std::vector<BodyPush>& pushes) {
     if (proxies.size() > std::numeric_limits<uint32_t>::max() - 1)
         throw std::length_error("CollisionWorld::step: more than 2^32 - 1 colliders");
     begun.clear();
     pushes.clear();
     colliderCount_ = proxies.size();
-    gather(proxies, known);
+    gather(proxies);
     pushOut(proxies, pushes);
     findContacts(proxies, begun);
 }
 
-void CollisionWorld::gather(const std::vector<ColliderProxy>& proxies, const Aabb* known) {
+void CollisionWorld::gather(const std::vector<ColliderProxy>& proxies) {
     // One pass: solids fill the lists from the front, triggers from the back, then the triggers slide down
     // over the slots of inert colliders (normally none, so nothing moves).
     const auto n = static_cast<uint32_t>(proxies.size());
@@ -80,10 +68,10 @@ void CollisionWorld::gather(const std::vector<ColliderProxy>& proxies, const Aab
     uint32_t front = 0, back = n;
     for (uint32_t i = 0; i < n; ++i) {
         const ColliderProxy& p = proxies[i];
-        if (!known && !isUsable(p)) continue;
+        if (!isUsable(p)) continue;
         const uint32_t slot = p.trigger ? --back : front++;
         usable_[slot] = i;
-        bounds_[slot] = known ? known[i] : boundsOf(p);
+        bounds_[slot] = boundsOf(p);
         bodyOf_[slot] = p.body;
         if (!p.trigger) solids_.push_back(p);
     }

@@ -4,7 +4,6 @@
 // that begin once, and ray casts. Pure data: no engine objects, no globals, no allocation in steady state.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,11 +79,6 @@ public:
     //  3. The colliders are kept for ray casts until the next step.
     // Throws std::length_error for more than 2^32 - 1 proxies (indices are 32-bit).
     void step(std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun, std::vector<BodyPush>& pushes);
-    // The same step for a caller that keeps its colliders' proxies between steps: every proxy is usable
-    // (isUsable in shapes.h) and bounds[i] is boundsOf(proxies[i]), bit for bit, so neither is worked
-    // out again. Throws std::invalid_argument when the sizes differ.
-    void step(std::vector<ColliderProxy>& proxies, std::span<const Aabb> bounds, std::vector<ContactPair>& begun,
-              std::vector<BodyPush>& pushes);
 
     // Nearest non-trigger collider of the last step on a layer in `layerMask` that the ray enters within
     // maxDistance. A collider the origin is inside (or on) is not hit. `dir` need not be normalised; a zero
@@ -111,11 +105,7 @@ private:
         glm::vec3 offset; // its share of one pair's separation, world units
     };
 
-    // Lists the usable colliders, solids first. `known` (null: work them out) holds every proxy's bounds,
-    // all proxies being usable.
-    void gather(const std::vector<ColliderProxy>& proxies, const Aabb* known);
-    void run(std::vector<ColliderProxy>& proxies, const Aabb* known, std::vector<ContactPair>& begun,
-             std::vector<BodyPush>& pushes);
+    void gather(const std::vector<ColliderProxy>& proxies);
     void pushOut(std::vector<ColliderProxy>& proxies, std::vector<BodyPush>& pushes);
     void findContacts(const std::vector<ColliderProxy>& proxies, std::vector<ContactPair>& begun);
     void gridContacts(const std::vector<ColliderProxy>& proxies);

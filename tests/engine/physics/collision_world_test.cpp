@@ -8,7 +8,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -966,100 +965,6 @@ TEST_P(SweepVersusGrid, SameContactsPushesAndRaysEveryStep) {
     EXPECT_GT(begunSeen, 20u) << "the scene must make contacts to compare";
     EXPECT_GT(pushesSeen, 20u) << "and pushes";
     EXPECT_GT(hitsSeen, 200u) << "and rays that hit";
-}
-
-// A caller that keeps its proxies hands over only usable ones with their bounds worked out: the step
-// must then begin the same pairs, push by the same bits and answer rays the same as one that was given
-// every proxy, inert ones included, and worked the bounds out itself. Small and large worlds (sweep and
-// grids), things moving, vanishing and arriving.
-class KnownBounds : public testing::TestWithParam<int> {};
-
-TEST_P(KnownBounds, SameStepAsWorkingThemOut) {
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<float> jiggle(-1.f, 1.f), unit(0.f, 1.f);
-    Stepper full, known;
-    std::vector<ColliderProxy> proxies = randomWorld(rng, GetParam());
-    const float squeeze = 0.05f * std::sqrt(static_cast<float>(GetParam()));
-    for (ColliderProxy& p : proxies)
-        p.center *= glm::vec3(squeeze, 1.f, squeeze);
-    size_t begunSeen = 0, pushesSeen = 0, hitsSeen = 0;
-    for (int step = 0; step < 30; ++step) {
-        // A few inert proxies among them, which the keeping caller leaves out.
-        std::vector<ColliderProxy> all = proxies;
-        for (size_t k = 0; k < all.size(); k += 17)
-            all[k].radius = step % 2 ? kNaN : all[k].radius;
-        std::vector<ColliderProxy> usable;
-        std::vector<Aabb> bounds;
-        for (const ColliderProxy& p : all) {
-            if (!isUsable(p)) continue;
-            usable.push_back(p);
-            bounds.push_back(boundsOf(p));
-        }
-        const IdPairs begun = full.step(all);
-        known.world.step(usable, bounds, known.begun, known.pushes);
-        IdPairs knownBegun;
-        for (const ContactPair& c : known.begun)
-            knownBegun.insert(std::minmax(usable[c.a].id, usable[c.b].id));
-        EXPECT_EQ(knownBegun, begun) << "step " << step;
-        ASSERT_EQ(known.pushes.size(), full.pushes.size());
-        for (size_t k = 0; k < full.pushes.size(); ++k) {
-            EXPECT_EQ(known.pushes[k].body, full.pushes[k].body);
-            EXPECT_EQ(known.pushes[k].offset, full.pushes[k].offset) << "bit for bit, step " << step;
-        }
-        for (size_t i = 0, u = 0; i < all.size(); ++i) {
-            if (!isUsable(all[i])) continue;
-            EXPECT_EQ(usable[u++].center, all[i].center) << "pushed alike, step " << step;
-        }
-        begunSeen += begun.size();
-        pushesSeen += full.pushes.size();
-
-        for (int r = 0; r < 100; ++r) {
-            const float reach = 200.f * squeeze;
-            const glm::vec3 origin{jiggle(rng) * reach, jiggle(rng) * 2.f, jiggle(rng) * reach};
-            const glm::vec3 dir{jiggle(rng), jiggle(rng) * 0.05f, jiggle(rng)};
-            const float maxDistance = r % 5 == 0 ? std::numeric_limits<float>::infinity() : unit(rng) * reach;
-            const uint32_t mask = r % 3 == 0 ? ~0u : static_cast<uint32_t>(rng());
-            const std::optional<RayHit> a = full.world.raycast(origin, dir, maxDistance, mask);
-            const std::optional<RayHit> b = known.world.raycast(origin, dir, maxDistance, mask);
-            ASSERT_EQ(a.has_value(), b.has_value()) << "step " << step << " ray " << r;
-            if (!a) continue;
-            ++hitsSeen;
-            EXPECT_EQ(all[a->proxy].id, usable[b->proxy].id) << "step " << step << " ray " << r;
-            EXPECT_EQ(a->distance, b->distance) << "bit for bit, step " << step << " ray " << r;
-        }
-
-        proxies = all;
-        for (size_t k = 0; k < proxies.size(); k += 17)
-            proxies[k].radius = std::isnan(proxies[k].radius) ? 1.f : proxies[k].radius;
-        for (ColliderProxy& p : proxies)
-            if (unit(rng) < 0.3f) p.center += glm::vec3(jiggle(rng), 0, jiggle(rng)) * 0.4f; // the rest rest
-        if (step % 5 == 2) { // some vanish, others arrive
-            proxies.erase(proxies.begin(), proxies.begin() + static_cast<long>(proxies.size() / 10));
-            std::vector<ColliderProxy> extra = randomWorld(rng, GetParam() / 10 + 1);
-            for (ColliderProxy& p : extra) {
-                p.center *= glm::vec3(squeeze, 1.f, squeeze);
-                p.id += 100000 * static_cast<uint64_t>(step + 1);
-            }
-            proxies.insert(proxies.end(), extra.begin(), extra.end());
-        }
-    }
-    EXPECT_GT(begunSeen, 10u) << "the scene must make contacts to compare";
-    EXPECT_GT(pushesSeen, 10u) << "and pushes";
-    EXPECT_GT(hitsSeen, 100u) << "and rays that hit";
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, KnownBounds, testing::Values(40, 100, 600));
-
-TEST(KnownBounds, OneBoxPerProxyOrNothing) {
-    CollisionWorld world;
-    std::vector<ColliderProxy> proxies = {with(sphere({0.f, 0.f, 0.f}, 1.f), 1)};
-    std::vector<ContactPair> begun;
-    std::vector<BodyPush> pushes;
-    const std::vector<Aabb> none;
-    EXPECT_THROW(world.step(proxies, none, begun, pushes), std::invalid_argument);
-    const std::vector<Aabb> one = {boundsOf(proxies[0])};
-    world.step(proxies, one, begun, pushes);
-    EXPECT_TRUE(world.raycast({-5.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, 10.f, ~0u).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SweepVersusGrid,

@@ -1,7 +1,8 @@
-// The physics step keeps each collider's world-space proxy from one step to the next while nothing it
-// was made from changed. These tests check the kept proxies against ones worked out afresh from the
-// transforms' public answers, after every kind of change and on seeded random scenes where most
-// things rest and some move, turn, grow, change parents or bodies, sleep, wake or die.
+// The physics step works each collider's world-space proxy out from one walk up its ancestors and
+// keeps the rigid body it found while no parent or rigid body on that chain changes. These tests check
+// the step's proxies against ones worked out afresh from the transforms' public answers, after every
+// kind of change and on seeded random scenes where most things rest and some move, turn, grow, change
+// parents or bodies, sleep, wake or die.
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
@@ -70,7 +71,7 @@ ColliderProxy freshProxy(const Collider& c) {
 
 bool sameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
-// Every field the step reads, bit for bit (a kept proxy must be exactly what a fresh one would be).
+// Every field the step reads, bit for bit (the step's proxy must be exactly what a fresh one would be).
 ::testing::AssertionResult sameProxy(const ColliderProxy& got, const ColliderProxy& want) {
     const bool same = got.id == want.id && got.body == want.body && got.shape == want.shape &&
                       got.layer == want.layer && got.trigger == want.trigger &&
@@ -87,14 +88,12 @@ bool sameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b,
            << want.body << " radius " << want.radius << " half x " << want.halfExtents.x;
 }
 
-bool finiteProxy(const ColliderProxy& p) {
-    const float all[] = {p.center.x, p.center.y, p.center.z, p.rotation.w, p.rotation.x, p.rotation.y,
-                         p.rotation.z, p.radius, p.height, p.halfExtents.x, p.halfExtents.y, p.halfExtents.z};
-    return std::all_of(std::begin(all), std::end(all), [](float v) { return std::isfinite(v); });
+bool finiteCentre(const ColliderProxy& p) {
+    return std::isfinite(p.center.x) && std::isfinite(p.center.y) && std::isfinite(p.center.z);
 }
 
-// The proxies the step should have handed over: the live, active, enabled colliders with finite
-// numbers, in the order they were attached (`attached` lists their objects in that order, one each).
+// The proxies the step should have handed over: the live, active, enabled colliders with a finite
+// centre, in the order they were attached (`attached` lists their objects in that order, one each).
 std::vector<ColliderProxy> freshProxies(const std::vector<ObjectRef>& attached) {
     std::vector<ColliderProxy> out;
     for (const ObjectRef& r : attached) {
@@ -102,7 +101,7 @@ std::vector<ColliderProxy> freshProxies(const std::vector<ObjectRef>& attached) 
         const Collider* c = g ? g->getComponent<Collider>() : nullptr;
         if (!c || !c->activeAndEnabled()) continue;
         const ColliderProxy p = freshProxy(*c);
-        if (finiteProxy(p)) out.push_back(p);
+        if (finiteCentre(p)) out.push_back(p);
     }
     return out;
 }
@@ -143,14 +142,14 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class KeptProxyChange : public testing::TestWithParam<ChangeCase> {};
+class StepProxyChange : public testing::TestWithParam<ChangeCase> {};
 
-TEST_P(KeptProxyChange, NextStepSeesIt) {
+TEST_P(StepProxyChange, NextStepSeesIt) {
     TestWorld tw;
     eng::World& w = tw.world();
     Tree tree(w);
     const float dt = w.time().step;
-    tw.run(3, dt); // the proxy is kept by now
+    tw.run(3, dt); // the body is known by now
     ASSERT_EQ(w.stepProxies().size(), 1u);
     const ColliderProxy before = w.stepProxies()[0];
     ASSERT_TRUE(sameProxy(before, freshProxy(*tree.box)));
@@ -166,7 +165,7 @@ TEST_P(KeptProxyChange, NextStepSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, KeptProxyChange,
+    Changes, StepProxyChange,
     testing::Values(
         ChangeCase{"TopMoved", [](Tree& t) { t.root->transform().setLocalPosition({6.f, 0.f, 2.f}); }},
         ChangeCase{"TopMovedInWorld", [](Tree& t) { t.root->transform().setPosition({0.f, 1.f, 0.f}); }},
@@ -189,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A rigid body leaving an ancestor: the collider moves with no body from the next step on.
-TEST(KeptProxy, RigidBodyLeavingIsSeen) {
+TEST(StepProxy, RigidBodyLeavingIsSeen) {
     TestWorld tw;
     eng::World& w = tw.world();
     Tree tree(w);
@@ -203,7 +202,7 @@ TEST(KeptProxy, RigidBodyLeavingIsSeen) {
     EXPECT_TRUE(sameProxy(w.stepProxies()[0], freshProxy(*tree.box)));
 }
 
-TEST(KeptProxy, SleepingCollidersLeaveAndComeBackWhereTheyNowAre) {
+TEST(StepProxy, SleepingCollidersLeaveAndComeBackWhereTheyNowAre) {
     TestWorld tw;
     eng::World& w = tw.world();
     Tree tree(w);
@@ -223,19 +222,23 @@ TEST(KeptProxy, SleepingCollidersLeaveAndComeBackWhereTheyNowAre) {
     EXPECT_TRUE(w.raycast(at - glm::vec3(0.f, 0.f, 20.f), {0.f, 0.f, 1.f}, 100.f)) << "rays find it there";
 }
 
-TEST(KeptProxy, UnusableNumbersAreInertUntilMended) {
+TEST(StepProxy, SizeNotFiniteIsInertUntilMended) {
     TestWorld tw;
     eng::World& w = tw.world();
     Tree tree(w);
     const float dt = w.time().step;
     tw.run(2, dt);
+    const glm::vec3 at = w.stepProxies().at(0).center;
+    const glm::vec3 from = at - glm::vec3(0.f, 0.f, 20.f);
+    ASSERT_TRUE(w.raycast(from, {0.f, 0.f, 1.f}, 100.f));
     tree.box->size.y = std::numeric_limits<float>::quiet_NaN();
     tw.run(2, dt);
-    EXPECT_TRUE(w.stepProxies().empty());
+    EXPECT_FALSE(w.raycast(from, {0.f, 0.f, 1.f}, 100.f)) << "inert";
     tree.box->size.y = 1.f;
     tw.run(1, dt);
     ASSERT_EQ(w.stepProxies().size(), 1u);
     EXPECT_TRUE(sameProxy(w.stepProxies()[0], freshProxy(*tree.box)));
+    EXPECT_TRUE(w.raycast(from, {0.f, 0.f, 1.f}, 100.f));
 }
 
 // --- Seeded random scenes -----------------------------------------------------------------------------
@@ -355,9 +358,9 @@ private:
     std::vector<ObjectRef> attached_;  // objects given a collider, in the order the colliders came
 };
 
-class KeptProxyRandom : public testing::TestWithParam<uint32_t> {};
+class StepProxyRandom : public testing::TestWithParam<uint32_t> {};
 
-TEST_P(KeptProxyRandom, SameAsFreshEveryStep) {
+TEST_P(StepProxyRandom, SameAsFreshEveryStep) {
     TestWorld tw;
     eng::World& w = tw.world();
     RandomScene scene(tw, GetParam());
@@ -374,7 +377,7 @@ TEST_P(KeptProxyRandom, SameAsFreshEveryStep) {
     EXPECT_GT(proxiesSeen, 120u * 20u) << "the scene must keep colliders to compare";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, KeptProxyRandom, testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, StepProxyRandom, testing::Values(1u, 2u, 3u, 4u));
 
 } // namespace
 } // namespace bst
