@@ -83,9 +83,19 @@ float Transform::yawOf(glm::quat q) {
 }
 
 Transform::Transform(GameObject& owner, const Time& clock)
-    : owner_(owner), clock_(clock), bornStep_(clock.stepCount), bornInStep_(clock.inPhysicsStep) {}
+    : owner_(owner), clock_(clock), bornStep_(clock.stepCount), bornInStep_(clock.inPhysicsStep) {
+    noteStructureChange();
+}
+
+void Transform::noteChange() { changeStamp_ = owner_.world_.notePoseChange(); }
+
+void Transform::noteStructureChange() {
+    noteChange();
+    structureStamp_ = changeStamp_;
+}
 
 void Transform::notePoseWrite() {
+    noteChange();
     const uint64_t step = clock_.stepCount;
     if (clock_.inPhysicsStep) {
         if (stepWritten_ != step) {
@@ -209,6 +219,7 @@ bool Transform::setParent(ObjectRef newParent, bool keepWorld) {
     for (GameObject* a = np; a; a = a->transform().parent_.get())
         if (a == &owner_) return false;
     if (owner_.watched_) owner_.world_.noteWatchedMove(); // its world position may change without a write
+    noteStructureChange(); // and so may the rigid body its colliders move with
     const bool wasActive = owner_.activeInHierarchy();
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();

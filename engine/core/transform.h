@@ -25,7 +25,10 @@ public:
     void setLocalPosition(glm::vec3 p);
     void setLocalRotation(glm::quat q);
     void setLocalEulerAngles(glm::vec3 degrees);
-    void setLocalScale(glm::vec3 s) { localScale_ = s; } // not blended between steps
+    void setLocalScale(glm::vec3 s) { // not blended between steps
+        noteChange();
+        localScale_ = s;
+    }
 
     glm::vec3 position() const; // world
     glm::quat rotation() const; // world
@@ -73,6 +76,15 @@ public:
     bool positionFromStep() const { return steppedPose() && localPosition_ == poseAfterStep().position; }
     bool rotationFromStep() const { return steppedPose() && localRotation_ == poseAfterStep().rotation; }
 
+    // The world's count of pose changes (World::poseChanges) as of this object's last one: a write of
+    // its local position, rotation or scale, a new parent, or a rigid body coming or going on it (at
+    // making, the count then). Anything worked out from this object and its ancestors at count N
+    // still holds while none of their stamps exceeds N. Never 0.
+    uint64_t changeStamp() const { return changeStamp_; }
+    // The same count as of this object's last new parent or rigid body coming or going (or its making):
+    // what decides which body its colliders move with. Never above changeStamp().
+    uint64_t structureStamp() const { return structureStamp_; }
+
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q); // each angle in [0, 360)
     static float yawOf(glm::quat q);       // toEuler(q).y, the same float, at a third of the cost
@@ -88,6 +100,10 @@ private:
     std::vector<ObjectRef> children_;    // in order; destroyed children are removed at once
     // Keeps the pose about to be replaced when it is the first write of a step, or the first since one.
     void notePoseWrite();
+    // Takes a new change stamp; every write of the local pose, scale or parent calls it.
+    void noteChange();
+    // As noteChange, for a new parent or rigid body: takes both stamps.
+    void noteStructureChange();
     StepPose current() const { return {localPosition_, localRotation_}; }
 
     static constexpr uint64_t kNoStep = ~uint64_t{0}; // a step number never reached
@@ -99,6 +115,8 @@ private:
     uint64_t frameWritten_ = kNoStep;    // step after whose end the first pose write kept poseAfter_
     StepPose poseInStep_;                // pose as step stepWritten_ began
     StepPose poseAfter_;                 // pose as step frameWritten_ ended
+    uint64_t changeStamp_ = 0;           // see changeStamp(); set by the constructor
+    uint64_t structureStamp_ = 0;        // see structureStamp(); set by the constructor
 };
 
 // The world position of an object that may be absent; origin when it is.

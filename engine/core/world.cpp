@@ -185,6 +185,8 @@ void World::keepAcrossScenes(ObjectRef object) {
 void World::onAttached(Component& c) {
     if (auto* b = componentCast<Behaviour>(&c)) unstarted_.push_back(b); // uids ascend: stays in order
     if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
+    // The colliders below this object now move with another body: the one the step knew is stale.
+    if (componentCast<Rigidbody>(&c)) c.object().transform().noteStructureChange();
     for (const auto& pass : passes_) pass->attached(c);
 }
 
@@ -278,6 +280,7 @@ ObjectRef World::build(const ObjectNode& node, ObjectRef parent,
     g.transform().localPosition_ = node.position;
     g.transform().localRotation_ = Transform::fromEuler(node.euler);
     g.transform().localScale_ = node.scale;
+    g.transform().noteChange();
     for (const auto& cn : node.components) {
         Component* c = g.attach(cn.type->make(), cn.type->name, false);
         c->enabled_ = cn.enabled;
@@ -499,6 +502,7 @@ void World::destroy(Component* component) {
     if (!component || component->destroyed_) return;
     noteDying(*component);
     component->destroyed_ = true;
+    if (componentCast<Rigidbody>(component)) component->object().transform().noteStructureChange(); // as in onAttached
     componentSweep_.push_back(component->objectRef());
     for (const auto& pass : passes_) pass->detached(*component);
 }

@@ -176,6 +176,10 @@ public:
     // inside a collider does not hit it). Uses the colliders as of the last physics step.
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       uint32_t layerMask = 0xffffffffu) const;
+    // The colliders as the last physics step handed them to collision, in world space and with its
+    // push-out applied: one per active, enabled collider whose world centre is finite (inert ones,
+    // with some other number not finite, included), in the order the colliders were attached.
+    const std::vector<phys::ColliderProxy>& stepProxies() const { return proxies_; }
 
     // Per-world services for game code (analytics, adverts), looked up by type. Not owned.
     template <class S>
@@ -199,6 +203,10 @@ public:
     // where watched objects stand holds while this count stays the same.
     uint64_t watchedMoves() const { return watchedMoves_; }
     void noteWatchedMove() { ++watchedMoves_; }
+    // Changes of any object's local pose, scale or parent, or of the rigid bodies on it, so far; see
+    // Transform::changeStamp. notePoseChange counts one more and returns the new count.
+    uint64_t poseChanges() const { return poseChanges_; }
+    uint64_t notePoseChange() { return ++poseChanges_; }
 
     // ---- used by the engine's own classes
     GameObject* resolve(ObjectId id) const { return table_.resolve(id); }
@@ -302,6 +310,7 @@ private:
     std::unordered_map<std::type_index, void*> services_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> locals_; // see local()
     uint64_t watchedMoves_ = 0;                       // see watchedMoves()
+    uint64_t poseChanges_ = 0;                        // see poseChanges()
 
     // Physics step scratch, kept to avoid allocation every step.
     std::vector<phys::ColliderProxy> proxies_;

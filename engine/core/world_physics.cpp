@@ -41,30 +41,49 @@ struct ColliderPose {
     glm::vec3 center{0.f};          // Transform::transformPoint(collider centre), world units
     glm::quat rotation{1, 0, 0, 0}; // Transform::rotation()
     glm::vec3 scale{1.f};           // Transform::lossyScale()
-    const Rigidbody* body = nullptr; // bodyOf(object)
+    uint64_t body = 0;              // uid of bodyOf(object); 0 = none
 };
+
+// The rigid body a collider moves with, as the physics step last found it: it stands while no object
+// from the collider's up to the top took a new parent or gained or lost a rigid body since (their
+// structure stamps are at or below `stamp`), which spares a search of every level's components.
+struct KnownBody {
+    uint64_t& stamp; // World::poseChanges() when found; 0 = never
+    uint64_t& body;  // its uid; 0 = none
+};
+
+uint64_t uidOf(const Rigidbody* r) { return r ? r->uid() : 0; }
 
 // Deeper hierarchies than this take the general path: a ship's colliders sit two or three levels down.
 constexpr size_t kPoseDepth = 16;
 
 // All four from one walk up the ancestors instead of four, with the very same arithmetic in the same
 // order as the Transform calls (point bottom-up, rotation and scale top-down), so every bit is the same.
-ColliderPose poseOf(const Collider& c) {
+// `now` is World::poseChanges(), taken as the known body's new stamp when it is found again.
+ColliderPose poseOf(const Collider& c, KnownBody known, uint64_t now) {
     GameObject* chain[kPoseDepth]; // the object, then its ancestors up to the top
     size_t n = 0;
+    bool bodyStands = known.stamp != 0;
     for (GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
         if (n == kPoseDepth) {
             const Transform& t = c.object().transform();
-            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), bodyOf(c.object())};
+            return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), uidOf(bodyOf(c.object()))};
         }
+        bodyStands = bodyStands && a->transform().structureStamp() <= known.stamp;
         chain[n++] = a;
+    }
+    if (!bodyStands) {
+        known.body = 0;
+        for (size_t i = 0; i < n && !known.body; ++i)
+            known.body = uidOf(chain[i]->getComponent<Rigidbody>());
+        known.stamp = now;
     }
     ColliderPose pose;
     pose.center = c.center;
+    pose.body = known.body;
     for (size_t i = 0; i < n; ++i) {
         const Transform& t = chain[i]->transform();
         pose.center = t.localPosition() + t.localRotation() * (t.localScale() * pose.center);
-        if (!pose.body) pose.body = chain[i]->getComponent<Rigidbody>();
     }
     const Transform& top = chain[n - 1]->transform();
     pose.rotation = top.localRotation();
@@ -77,16 +96,16 @@ ColliderPose poseOf(const Collider& c) {
     return pose;
 }
 
-bool toProxy(Collider& c, phys::ColliderProxy& p) {
+bool toProxy(Collider& c, phys::ColliderProxy& p, KnownBody known, uint64_t now) {
     GameObject& g = c.object();
-    const ColliderPose pose = poseOf(c);
+    const ColliderPose pose = poseOf(c, known, now);
     const glm::vec3 s = pose.scale;
     p.id = c.uid();
     p.center = pose.center;
     p.rotation = pose.rotation;
     p.layer = static_cast<uint8_t>(g.layer());
     p.trigger = c.isTrigger;
-    p.body = pose.body ? pose.body->uid() : 0;
+    p.body = pose.body;
     p.shape = c.shape();
     switch (c.shape()) {
     case phys::Shape::Sphere:
@@ -113,7 +132,7 @@ void World::dispatchContacts() {
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
         phys::ColliderProxy p;
-        if (!toProxy(*c, p)) continue;
+        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, poseChanges_)) continue;
         proxies_.push_back(p);
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());

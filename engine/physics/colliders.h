@@ -3,9 +3,13 @@
 #include "engine/core/type_info.h"
 #include "engine/physics/collision_world.h"
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 namespace eng {
+
+class World;
 
 // Marks an object whose colliders (its own and its descendants', down to the next rigid body) move
 // together as one body: they never touch each other, and solid ones are pushed out of the solid
@@ -27,7 +31,15 @@ protected:
     explicit Collider(phys::Shape shape) : shape_(shape) {}
 
 private:
+    friend class World;
+    // The rigid body the physics step last found this collider moving with (see world_physics.cpp).
+    struct KnownBody {
+        uint64_t stamp = 0; // World::poseChanges() when found; 0 = never
+        uint64_t body = 0;  // its uid; 0 = none (static)
+    };
+
     phys::Shape shape_; // fixed by the concrete class; read every physics step instead of a cast
+    KnownBody knownBody_; // kept by the world's physics step
 };
 
 class SphereCollider final : public Collider {
