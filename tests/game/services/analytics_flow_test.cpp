@@ -90,7 +90,7 @@ TEST_F(AnalyticsFlow, TheFirstBattleOfAFreshProfileReportsCountOneAtItsStartAndI
     const json finish = only(s_->analyticsEventsSince(), "level_finish", &sent);
     ASSERT_FALSE(finish.is_null());
     EXPECT_TRUE(sent);
-    const json params = finish["params"];
+    const json& params = finish["params"];
     ASSERT_EQ(params.size(), 11u);
     for (size_t k = 0; k < 7; ++k) EXPECT_EQ(params[k], start["params"][k]) << "the start's parameters come first";
     const int place = s_->store().getInt("place");
