@@ -34,7 +34,9 @@ eng::GameObject* EdgeMarkers::marker(size_t i) {
     return pool_[i].get();
 }
 
-void EdgeMarkers::onFrame() {
+void EdgeMarkers::onFrame() { world().oweLayout(*this); }
+
+void EdgeMarkers::onLayout() {
     marked_.clear();
     eng::World& w = world();
     const auto* gm = w.findComponent<GameManager>("GameManager");
