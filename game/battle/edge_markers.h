@@ -35,7 +35,7 @@ private:
 
     std::vector<eng::ObjectRef> pool_;                // markers made so far, children of this object
     std::vector<eng::ObjectRef> marked_;              // ships marked as last laid out
-    std::vector<std::pair<float, eng::ObjectRef>> hidden_; // the last layout's hidden enemies: distance, ship
+    std::vector<std::pair<float, eng::ObjectRef>> hidden_; // the last layout's nearest hidden enemies: distance, ship
 };
 
 } // namespace game

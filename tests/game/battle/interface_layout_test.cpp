@@ -10,6 +10,7 @@
 #include "game/battle/game_manager.h"
 #include "game/battle/minimap.h"
 #include "game/battle/plate_spread.h"
+#include "game/battle/zone_arrow.h"
 #include "tests/support/fixture_world.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,17 @@ std::string shown(eng::World& w) {
         for (const eng::ObjectRef& ring : {map->zoneRing, map->nextRing})
             s << ring->transform().localPosition() << ring->getComponent<eng::UiRect>()->size.x;
     }
+    if (const auto* arrow = w.findComponent<game::ZoneArrow>("ZoneArrow")) {
+        s << std::string("arrow") << static_cast<float>(arrow->shown) << static_cast<float>(arrow->outside);
+        s << arrow->pointing.x << arrow->pointing.y << arrow->arrow->transform().localPosition();
+        s << arrow->arrow->getComponent<eng::Image>()->sprite.name << static_cast<float>(arrow->arrow->activeSelf());
+    }
     return s.str();
 }
 
-// A match of level "1" with one rival on top of the player's ship (their plates
-// must stack) and one far off (it gets a marker and sits on the map's rim); the rest sail as they will.
+// A match of level "1" with one rival on top of the player's ship (their plates must stack), one far
+// off (it gets a marker and sits on the map's rim) and the zone's edge closing on the player (the
+// pointer toward safety is up); the rest sail as they will.
 class Match {
 public:
     Match() : fixture_(test_support::onShippedContent(kSeed)) {
@@ -80,12 +87,16 @@ public:
         if (!world().loadSceneNow("1", &error)) throw std::runtime_error(error);
         for (int i = 0; i < 5; ++i) world().frame(kFrame);
         auto* gm = world().findComponent<game::GameManager>("GameManager");
-        gm->zoneRadial = 300.f;
         std::vector<eng::GameObject*> ships;
         for (const eng::ObjectRef& r : world().findAllWithTag("Player")) ships.push_back(r.get());
         eng::GameObject* own = gm->Character.get();
         std::erase(ships, own);
         const glm::vec3 at = own->transform().position();
+        // The zone's edge a little beyond the player's ship and closing: the pointer toward safety is up.
+        gm->zoneRadial = glm::length(at) + 1.f;
+        gm->speedZone = 0.3f;
+        auto* ctrl = own->getComponent<game::Controll>();
+        ctrl->maxHp = ctrl->curHp = 1e6f; // the zone must not end the match under test
         ships.at(0)->transform().setPosition(at);
         ships.at(1)->transform().setPosition(at + glm::vec3(-150.f, 0.f, 40.f));
     }
@@ -126,6 +137,7 @@ TEST_P(LazyLayout, ReadsTheSameAsAMatchLaidOutEveryFrame) {
     const auto* markers = drawn.world().findComponent<game::EdgeMarkers>("EnemyMarkers");
     ASSERT_NE(markers, nullptr);
     EXPECT_FALSE(markers->marked().empty()) << "the far rival must be marked for the case to mean anything";
+    EXPECT_TRUE(drawn.world().findComponent<game::ZoneArrow>("ZoneArrow")->shown) << "and the pointer up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LazyLayout,
