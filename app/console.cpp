@@ -199,6 +199,7 @@ std::string Console::execute(std::string_view line) {
         while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
         std::string_view cmd = nextToken(rest);
         if (cmd.empty()) fail("empty command");
+        world_.layOut(); // answers report the interface as it would be drawn now
         return answerLine(true, dispatch(cmd, rest));
     } catch (const CommandError& e) {
         return answerLine(false, e.message);

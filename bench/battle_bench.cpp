@@ -64,9 +64,13 @@ private:
     std::unique_ptr<app::Session> session_;  // on content_
 };
 
-// One timed frame. Kept out of line so a profiler can count the timed frames alone, e.g.
-// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timedFrame*'.
-[[gnu::noinline]] void timedFrame(eng::World& world) { world.frame(kFrame); }
+// One timed frame, laid out for drawing as a window build's is (World::layOut: name plates, markers,
+// the small map), without the drawing itself. Kept out of line so a profiler can count the timed
+// frames alone, e.g. valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timedFrame*'.
+[[gnu::noinline]] void timedFrame(eng::World& world) {
+    world.frame(kFrame);
+    world.layOut();
+}
 
 // Runs timed frames, reloading untimed when the fleet runs down; `extra` runs inside each timed frame.
 template <class Extra>

@@ -13,7 +13,9 @@ namespace eng {
 //  onFrame       every frame; onPhysicsStep every fixed step (only after onFirstFrame has run);
 //  onTriggerContact when a collider of its object, or one under its object's rigid body, begins to
 //                touch another and one of the two is a trigger (also only after onFirstFrame);
-//  onVisible / onInvisible when its object's mesh renderer enters / leaves the main camera's view.
+//  onVisible / onInvisible when its object's mesh renderer enters / leaves the main camera's view;
+//  onLayout      when something reads what is shown, after a frame in which it asked for it
+//                (World::oweLayout); see World::layOut.
 // While the world is paused (World::setPaused) only behaviours whose runsWhilePaused() is true get
 // onFirstFrame and onFrame; no physics step runs for anyone.
 // The defaults of onFrame and onPhysicsStep do nothing but say so, after which the world calls them no
@@ -30,6 +32,7 @@ public:
     virtual void onTriggerContact(GameObject& other) { (void)other; }
     virtual void onVisible() {}
     virtual void onInvisible() {}
+    virtual void onLayout() {}
     // Menus over a paused match and services that are no part of the play (saving, adverts) say
     // true; everything that plays (ships, clocks, effects) stops while the world is paused.
     virtual bool runsWhilePaused() const { return false; }
@@ -49,6 +52,7 @@ private:
     bool enableNotified_ = false; // onEnable delivered and not yet undone by onDisable
     bool frameUnused_ = false;   // onFrame is the empty default: the world has stopped calling it
     bool stepUnused_ = false;    // onPhysicsStep likewise
+    bool layoutOwed_ = false;    // listed for the next World::layOut
     uint64_t createdFrame = 0;   // frame number in which onCreate ran; first frame waits for a later one
 };
 

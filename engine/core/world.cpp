@@ -536,6 +536,7 @@ void World::sweep() {
         dropDying(framed_);
         dropDying(stepped_);
         dying_.clear();
+        std::erase_if(owedLayouts_, [](const Behaviour* b) { return b->destroyed_; });
         std::erase_if(colliders_, [](Collider* c) { return c->destroyed_; });
         for (const auto& pass : passes_) pass->sweep();
     }
@@ -571,6 +572,26 @@ void World::frame(float dt) {
     changeScene();        // 8
     input_.endFrame();
     log_.flush();
+}
+
+void World::oweLayout(Behaviour& b) {
+    if (b.layoutOwed_ || b.destroyed_) return;
+    b.layoutOwed_ = true;
+    owedLayouts_.push_back(&b);
+}
+
+void World::layOut() {
+    if (owedLayouts_.empty()) return;
+    ++layoutRounds_;
+    // Taken out first: a layout that asks for another (or for itself) goes to the next round.
+    layingOut_.swap(owedLayouts_);
+    std::sort(layingOut_.begin(), layingOut_.end(), [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; });
+    for (Behaviour* b : layingOut_) b->layoutOwed_ = false;
+    // A layout may destroy things, whose memory stays until the sweep: a behaviour destroyed by an
+    // earlier one of this round is skipped.
+    for (Behaviour* b : layingOut_)
+        if (!b->destroyed_) b->onLayout();
+    layingOut_.clear();
 }
 
 void World::runSteps(float dt) {

@@ -72,7 +72,7 @@ struct AudioState {
 //   7. sweep: memory of everything destroyed this frame is freed;
 //   8. scene change, if one was requested: every object not marked to survive goes, the new scene's
 //      objects are created and their onCreate runs.
-// A window build draws after frame() returns.
+// A window build draws after frame() returns, after layOut().
 // While paused (setPaused), a frame runs no physics step, adds nothing to the step accumulator or to
 // Time::sinceStart (so delayed destroys wait too), drops the input edges queued for steps, and calls
 // onFirstFrame / onFrame only of behaviours that run while paused. Time::frame still holds the real
@@ -146,6 +146,17 @@ public:
     // Share of a physics step already owed but not yet run (the accumulator's remainder), 0 to 1:
     // drawing blends each object from its pose before the last step toward its pose after it by this.
     double stepFraction() const;
+
+    // ---- work done only for those who read it
+    // A behaviour whose frame work only shapes what is shown or reported (the battle interface's
+    // plates, markers and map) asks for it in onFrame with oweLayout(), and does it in onLayout.
+    // layOut() runs each owed layout once, in order of attachment, with the world as it stands then;
+    // whatever reads that work calls it first (the renderer before it draws, the interface layout, the
+    // console before it answers), so a drawn frame lays out exactly once and a run that nobody reads,
+    // such as the headless simulation, never does.
+    void oweLayout(Behaviour& b);
+    void layOut();
+    uint64_t layoutRounds() const { return layoutRounds_; } // layOut() calls that ran any layout
 
     // ---- services
     Time& time() { return time_; }
@@ -297,6 +308,9 @@ private:
     std::vector<Behaviour*> framed_;                  // started; onFrame not found to be the default
     std::vector<Behaviour*> stepped_;                 // started; onPhysicsStep not found to be the default
     std::vector<Behaviour*> dying_;                   // destroyed this frame, ascending uid once sorted
+    std::vector<Behaviour*> owedLayouts_;             // asked for a layout since the last layOut(); live only
+    std::vector<Behaviour*> layingOut_;               // the round layOut() is running (its scratch list)
+    uint64_t layoutRounds_ = 0;                       // see layoutRounds()
     std::vector<Collider*> colliders_;                // every collider, for the physics step
     std::vector<std::unique_ptr<WorldPass>> passes_;  // made from the registry's, in its order
     std::function<bool(const GameObject&)> isCamera_; // the object carries a camera; null: none can

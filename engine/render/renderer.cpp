@@ -1241,6 +1241,7 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
 void Renderer::finish() const { glFinish(); }
 
 void Renderer::draw(World& world, int width, int height) {
+    world.layOut(); // what the interface still owes this frame, before anything of it is read
     stats_ = Stats{};
     log_ = &world.log();
     const uint64_t frame = world.time().frameCount;

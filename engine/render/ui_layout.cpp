@@ -54,6 +54,7 @@ TextFit UiLayout::fieldFit(const UiElement& e) {
 }
 
 void UiLayout::build(World& world, int width, int height) {
+    world.layOut(); // the interface as it is to be shown, not as the last frame left it
     elements_.clear();
     canvases_.clear();
     window_ = glm::vec2(static_cast<float>(std::max(width, 0)), static_cast<float>(std::max(height, 0)));

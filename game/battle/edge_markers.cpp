@@ -34,7 +34,9 @@ eng::GameObject* EdgeMarkers::marker(size_t i) {
     return pool_[i].get();
 }
 
-void EdgeMarkers::onFrame() {
+void EdgeMarkers::onFrame() { world().oweLayout(*this); }
+
+void EdgeMarkers::onLayout() {
     marked_.clear();
     eng::World& w = world();
     const auto* gm = w.findComponent<GameManager>("GameManager");
@@ -45,19 +47,25 @@ void EdgeMarkers::onFrame() {
     if (player && canvas && view.measure(w, *canvas)) {
         const CanvasRect area = view.inset(safeInsets);
         const glm::vec3 own = player->transform().position();
-        // The hidden enemies, nearest first (creation order breaks ties, so the choice is steady). A
-        // match has a handful: an insertion sort, stable like the library's, needs no buffer each frame.
+        // The nearest `count` hidden enemies, nearest first (creation order breaks ties, so the choice
+        // is steady): an insertion sort, stable like the library's, of only as many as can be marked,
+        // so that a fleet of a thousand costs a thousand short insertions, not a sort of all of them.
+        // A ship goes in while fewer than `count` seen so far are as near as it is.
+        const size_t keep = static_cast<size_t>(std::max(count, 0));
         std::vector<std::pair<float, eng::ObjectRef>>& hidden = hidden_;
         hidden.clear();
         for (const eng::ObjectRef& ref : w.findAllWithTag("Player")) {
             const eng::GameObject* ship = ref.get();
             if (!ship || ship == player) continue;
             if (HudView::inside(area, view.project(ship->transform().position()))) continue;
-            hidden.emplace_back(glm::length(ship->transform().position() - own), ref);
+            const float distance = glm::length(ship->transform().position() - own);
+            if (hidden.size() == keep && (keep == 0 || !(distance < hidden.back().first))) continue;
+            if (hidden.size() == keep) hidden.pop_back();
+            hidden.emplace_back(distance, ref);
             for (size_t k = hidden.size() - 1; k > 0 && hidden[k].first < hidden[k - 1].first; --k)
                 std::swap(hidden[k], hidden[k - 1]);
         }
-        const size_t n = std::min(hidden.size(), static_cast<size_t>(std::max(count, 0)));
+        const size_t n = hidden.size();
         const glm::vec2 from = glm::clamp(view.project(own), area.min, area.max);
         for (size_t i = 0; i < n; ++i) {
             const eng::GameObject* ship = hidden[i].second.get();

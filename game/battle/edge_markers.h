@@ -11,7 +11,8 @@ namespace game {
 
 // On a battle interface object that fills its canvas: marks the nearest `count` enemy ships that the
 // player cannot see, those off the screen or in the margins the controls take (`safeInsets`), with a
-// pointer at the edge of the margin-free area, in the ship's direction from the player's ship.
+// pointer at the edge of the margin-free area, in the ship's direction from the player's ship. Laid
+// out when the interface is read (World::layOut), as the world stands then.
 class EdgeMarkers final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "EdgeMarkers";
@@ -24,16 +25,17 @@ public:
     glm::vec4 color{1.f, 0.4f, 0.3f, 0.95f};          // the markers' tint
 
     void onFrame() override;
+    void onLayout() override;
 
-    const std::vector<eng::ObjectRef>& marked() const { return marked_; } // the ships marked this frame, nearest first
+    const std::vector<eng::ObjectRef>& marked() const { return marked_; } // the ships marked as last laid out, nearest first
     const std::vector<eng::ObjectRef>& markers() const { return pool_; }  // the first marked().size() are shown
 
 private:
     eng::GameObject* marker(size_t i);                // the i-th marker, made on first need
 
     std::vector<eng::ObjectRef> pool_;                // markers made so far, children of this object
-    std::vector<eng::ObjectRef> marked_;              // ships marked this frame
-    std::vector<std::pair<float, eng::ObjectRef>> hidden_; // this frame's hidden enemies: distance, ship
+    std::vector<eng::ObjectRef> marked_;              // ships marked as last laid out
+    std::vector<std::pair<float, eng::ObjectRef>> hidden_; // the last layout's nearest hidden enemies: distance, ship
 };
 
 } // namespace game

@@ -53,7 +53,15 @@ void Minimap::placeRing(eng::GameObject* ring, glm::vec2 at, float radius) const
     if (auto* rect = ring->getComponent<eng::UiRect>()) rect->size = glm::vec2(2.f * radius * unitsPerWorld);
 }
 
+// Where the player's ship is, every frame, so that a map first read after it went down is centred
+// where it sank; the rest waits for a read.
 void Minimap::onFrame() {
+    const auto* gm = world().findComponent<GameManager>("GameManager");
+    if (const eng::GameObject* player = gm ? gm->Character.get() : nullptr) lastCentre = player->transform().position();
+    world().oweLayout(*this);
+}
+
+void Minimap::onLayout() {
     eng::World& w = world();
     const auto* gm = w.findComponent<GameManager>("GameManager");
     const eng::GameObject* player = gm ? gm->Character.get() : nullptr;
@@ -61,7 +69,6 @@ void Minimap::onFrame() {
     if (!gm || !own) return;
     // After the player's ship sinks the map stays centred where it went down.
     const glm::vec3 centre = player ? player->transform().position() : lastCentre;
-    lastCentre = centre;
 
     const float zone = std::max(gm->zoneRadial, 0.f);
     rim = 0.5f * std::min(own->size.x, own->size.y) * std::clamp(rimShare, 0.f, 1.f);

@@ -12,7 +12,8 @@ namespace game {
 // ship (the nearest `maxDots`) as a dot, the danger zone's circle and the circle it will have shrunk to `nextSeconds` from
 // now, north (world +z) up. The scale follows the match so the whole zone always fits: the map's rim
 // is `rimShare` of its half size away from the centre and stands for the distance to the zone's far
-// edge, never less than `minShown` world units. Ships beyond the rim sit on it.
+// edge, never less than `minShown` world units. Ships beyond the rim sit on it. Laid out when the
+// interface is read (World::layOut), as the world stands then.
 class Minimap final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "Minimap";
@@ -27,10 +28,11 @@ public:
     float dotSize = 16.f;                           // a ship's dot, canvas units across
     int32_t maxDots = 32;                           // dots at most: the nearest rivals
     glm::vec4 enemyColor{1.f, 0.35f, 0.3f, 1.f};    // the other ships' dots
-    float unitsPerWorld = 0.f;                      // canvas units per world unit this frame
-    float nextRadius = 0.f;                         // world radius of the next circle this frame
+    float unitsPerWorld = 0.f;                      // canvas units per world unit as last laid out
+    float nextRadius = 0.f;                         // world radius of the next circle as last laid out
 
     void onFrame() override;
+    void onLayout() override;
 
     // The map position (canvas units from the map's centre) of world point `p`; the player at `centre`.
     glm::vec2 mapPoint(glm::vec3 p, glm::vec3 centre) const;
@@ -42,7 +44,7 @@ private:
     void placeRing(eng::GameObject* ring, glm::vec2 at, float radius) const;
 
     std::vector<eng::ObjectRef> dotPool;            // enemy dots made so far, children of this object
-    size_t shownDots = 0;                           // dots in use this frame
+    size_t shownDots = 0;                           // dots in use as last laid out
     float rim = 0.f;                                // canvas units from the centre to the rim
     glm::vec3 lastCentre{0.f};                      // the player's ship when last seen, world units
 };

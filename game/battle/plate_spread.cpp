@@ -113,18 +113,19 @@ void PlateSpread::describe(eng::Describer<PlateSpread>& d) {
     d.field("lift", &PlateSpread::lift);
 }
 
-// The first bar to run in a frame lays out every plate and hands each bar its lift; the others only
-// apply theirs. Ships have finished moving for the frame by now (they sail in the physics steps), so
-// one layout holds for every bar of the frame.
-void PlateSpread::onFrame() {
-    if (layoutFrame != world().time().frameCount) layOut();
-    // The bar has just been put on its ship this frame; the lift goes on top of that.
+void PlateSpread::onFrame() { world().oweLayout(*this); }
+
+// The first bar to lay out in a round lays out every plate and hands each bar its lift; the others only
+// apply theirs. Each bar has been put on its ship in the frame (InfoBar) and ships sail in the physics
+// steps, so one layout holds for every bar of the round.
+void PlateSpread::onLayout() {
+    if (layoutRound != world().layoutRounds()) layOut();
     if (lift > 0.f) transform().setPosition(transform().position() + liftDirection * lift);
 }
 
 void PlateSpread::layOut() {
     eng::World& w = world();
-    const uint64_t frame = w.time().frameCount;
+    const uint64_t round = w.layoutRounds();
     const eng::GameObject* cam = w.mainCamera().get();
     std::vector<Plate>& plates = plates_;
     std::vector<PlateSpread*>& bars = bars_;
@@ -151,11 +152,11 @@ void PlateSpread::layOut() {
     std::vector<float>& lifts = lifts_;
     spreadPlates(plates, plateHeight, gap, scratch_, lifts);
     lift = 0.f; // a bar whose ship is not listed (sinking this frame) stays on its ship
-    layoutFrame = frame;
+    layoutRound = round;
     for (size_t i = 0; i < bars.size(); ++i) {
         bars[i]->lift = cam ? lifts[i] : 0.f;
         bars[i]->liftDirection = up;
-        bars[i]->layoutFrame = frame;
+        bars[i]->layoutRound = round;
     }
 }
 

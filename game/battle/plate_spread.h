@@ -37,9 +37,10 @@ void spreadPlates(const std::vector<Plate>& plates, float height, float gap, Pla
                   std::vector<float>& lift);
 
 // On a ship bar, after its InfoBar: lifts the bar above the bars of ships it would cover on screen,
-// so overlapping ships show every name and hit-point bar. Runs after the bar has followed its ship in
-// the frame; the first bar of a frame lays out all of them (with the sizes and gap of its own
-// fields, the same on every bar of the template) and each applies its own lift.
+// so overlapping ships show every name and hit-point bar. Only what is shown needs it, so it is done
+// when the picture or the bars are read (World::layOut), after the bar has followed its ship in the
+// frame: the first bar of a round lays out all of them (with the sizes and gap of its own fields, the
+// same on every bar of the template) and each applies its own lift.
 class PlateSpread final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "PlateSpread";
@@ -49,15 +50,16 @@ public:
     float plateHeight = 2.6f;   // the plate's height on the picture plane, world units
     float glyphWidth = 0.6f;    // a name's width per character, in glyph heights
     float gap = 0.2f;           // kept between stacked plates, world units
-    float lift = 0.f;           // this bar's lift this frame, world units
+    float lift = 0.f;           // this bar's lift as last laid out, world units
 
     void onFrame() override;
+    void onLayout() override;
 
 private:
-    void layOut();              // lays out every bar's plate for this frame and hands out the lifts
-    uint64_t layoutFrame = UINT64_MAX; // the frame whose layout `lift` holds
-    glm::vec3 liftDirection{0.f, 0.f, 1.f}; // the camera's up in that frame: the way plates are lifted
-    std::vector<Plate> plates_;             // this frame's plates, when this bar laid them out
+    void layOut();              // lays out every bar's plate for this round and hands out the lifts
+    uint64_t layoutRound = UINT64_MAX; // the World::layoutRounds() whose layout `lift` holds
+    glm::vec3 liftDirection{0.f, 0.f, 1.f}; // the camera's up in that round: the way plates are lifted
+    std::vector<Plate> plates_;             // this round's plates, when this bar laid them out
     std::vector<PlateSpread*> bars_;        // their bars, in the same order
     std::vector<float> lifts_;              // their lifts
     PlateSpreadScratch scratch_;            // the layout's working lists

@@ -43,7 +43,9 @@ void ZoneArrow::hide() {
     if (eng::GameObject* a = arrow.get()) a->setActive(false);
 }
 
-void ZoneArrow::onFrame() {
+void ZoneArrow::onFrame() { world().oweLayout(*this); }
+
+void ZoneArrow::onLayout() {
     eng::World& w = world();
     const auto* gm = w.findComponent<GameManager>("GameManager");
     const eng::GameObject* ship = gm ? gm->Character.get() : nullptr;

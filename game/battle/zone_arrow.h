@@ -10,7 +10,8 @@ namespace game {
 // zone, or its shrinking edge will reach the ship within `aheadSeconds`, shows the child `arrow`
 // pointing from the ship toward the zone's centre (the nearest way to safety): on the nearest water
 // that stays safe that long when it is in view, else at the edge of the margin-free part of the
-// screen. Hidden while the ship is safely inside or gone.
+// screen. Hidden while the ship is safely inside or gone. Laid out when the interface is read
+// (World::layOut), as the world stands then.
 class ZoneArrow final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "ZoneArrow";
@@ -22,11 +23,12 @@ public:
     float headingStep = 15.f;                          // the pointer's picture turns in steps of this many degrees
     glm::vec4 outsideColor{1.f, 0.25f, 0.2f, 1.f};     // the pointer while the ship takes zone damage
     glm::vec4 aheadColor{1.f, 0.8f, 0.15f, 1.f};       // the pointer while the edge is closing on the ship
-    bool shown = false;                                // the pointer is up this frame
-    bool outside = false;                              // the ship is beyond the zone's edge this frame
+    bool shown = false;                                // the pointer is up, as last laid out
+    bool outside = false;                              // the ship is beyond the zone's edge, as last laid out
     glm::vec2 pointing{0.f};                           // screen direction of the pointer, unit length (y up)
 
     void onFrame() override;
+    void onLayout() override;
 
 private:
     void hide();

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,35 @@ TEST(BattleFlow, EveryLevelSpawnsEightShipsOnItsSpawnPoints) {
         EXPECT_EQ(ask(c, "count Respawn"), 0) << "every spawn point is used and removed";
         EXPECT_EQ(ask(c, "kv get level_count"), 1);
     }
+}
+
+// The console answers with the interface as it would be drawn now, though a headless run lays it out
+// only when read: a match read after every frame and the same match read once after all of them
+// answer alike.
+TEST(BattleFlow, TheConsoleReadsTheInterfaceAsDrawn) {
+    const std::vector<std::string> fields = {"get Minimap.Minimap.unitsPerWorld", "get Minimap.Minimap.nextRadius",
+                                             "get ZoneArrow.ZoneArrow.shown", "get ZoneArrow.ZoneArrow.pointing"};
+    const auto read = [&](app::Console& c) {
+        json all = json::array();
+        for (const std::string& f : fields) all.push_back(ask(c, f));
+        return all;
+    };
+    auto everyFrame = realGame(5);
+    auto once = realGame(5);
+    test_support::shippedFirstStart(everyFrame->store(), everyFrame->world().random());
+    test_support::shippedFirstStart(once->store(), once->world().random());
+    app::Console a(everyFrame->world());
+    app::Console b(once->world());
+    ask(a, "load 1");
+    ask(b, "load 1");
+    for (int i = 0; i < 40; ++i) {
+        ask(a, "frames 1");
+        read(a);
+    }
+    ask(b, "frames 40");
+    const json want = read(a);
+    EXPECT_EQ(read(b), want);
+    EXPECT_GT(want[0].get<double>(), 0.0) << "the map has been laid out";
 }
 
 TEST(BattleFlow, ALostBattleSavesItsResultAndPaysThePlaceAward) {

@@ -30,8 +30,13 @@ protected:
         ASSERT_NE(gm_, nullptr);
         ASSERT_TRUE(gm_->Character);
     }
+    // Frames as a window build runs them: each is laid out for drawing after it (World::layOut), so the
+    // interface reads as it would be shown.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) world_.frame(kFrame);
+        for (int i = 0; i < n; ++i) {
+            world_.frame(kFrame);
+            world_.layOut();
+        }
     }
     game::Controll& ship() { return *gm_->Character->getComponent<game::Controll>(); }
 

@@ -316,6 +316,33 @@ TEST_F(BattleGuidance, MarksOnlyTheNearestFewEnemiesOutOfSight) {
     EXPECT_TRUE(markers.marked().empty());
 }
 
+// Rivals out of sight at equal distances: the markers go to the nearest `count` of them, ties in
+// creation order, exactly as a stable sort of every hidden rival would choose.
+class NearestMarked : public BattleGuidance, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(NearestMarked, TheNearestCountOfAStableSortOfAllHidden) {
+    gm_->zoneRadial = 500.f;
+    settleAt({0.f, 0.f, 0.f});
+    const glm::vec3 own = gm_->Character->transform().position();
+    std::vector<eng::GameObject*> others = bots();
+    ASSERT_GE(others.size(), 6u);
+    const glm::vec3 ways[] = {{1.f, 0.f, 0.f}, {-1.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}};
+    const float reach[] = {190.f, 150.f, 150.f, 210.f, 150.f, 150.f, 170.f, 150.f};
+    for (size_t i = 0; i < others.size(); ++i)
+        others[i]->transform().setPosition(own + ways[i % 4] * reach[i % 8]);
+    auto& markers = hud<game::EdgeMarkers>("EnemyMarkers");
+    markers.count = GetParam();
+    frames(1);
+    std::vector<std::pair<float, const eng::GameObject*>> all;
+    for (const eng::GameObject* o : others) all.emplace_back(glm::length(o->transform().position() - own), o);
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const size_t want = std::min(all.size(), static_cast<size_t>(std::max(GetParam(), 0)));
+    ASSERT_EQ(markers.marked().size(), want);
+    for (size_t i = 0; i < want; ++i) EXPECT_EQ(markers.marked()[i].get(), all[i].second) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NearestMarked, ::testing::Values(0, 1, 2, 3, 5, 64));
+
 // Ships under the controls' margins are out of sight too: a rival right under the AUTO button.
 TEST_F(BattleGuidance, ARivalUnderTheControlsIsMarked) {
     gm_->zoneRadial = 500.f;
