@@ -84,6 +84,7 @@ public:
     TextCache& textCache() { return *textCache_; }
     size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
     size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
+    unsigned rehearsals() const { return (blendedRehearsed_ ? 1u : 0u) + foamRehearsed_; } // rehearse* run so far
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
@@ -202,8 +203,13 @@ private:
     };
     void drawUiQuad(const UiQuad& q);
     // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
-    // one picture of the libraries not made yet, else one shader variant not built yet.
+    // one picture of the libraries not made yet, else one shader variant not built yet, else, once,
+    // rehearseBlended.
     void makeOneAhead();
+    // Once, when everything else is made: a see-through mesh, a sprite and a text drawn over no pixel.
+    void rehearseBlended();
+    // The foam variant `key` drawn over no pixel of the water's picture (once rehearsing_, one a frame).
+    void rehearseFoam(const glm::mat4& viewProj, unsigned key);
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
     static bool mayShow(const UiElement& e, int width, int height);
@@ -298,6 +304,9 @@ private:
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
+    bool blendedRehearsed_ = false;            // rehearseBlended has run
+    bool rehearsing_ = false;                  // everything else is made ahead: the foam's variants are drawn
+    unsigned foamRehearsed_ = 0;               // foam variants drawn over no pixel so far (keys below it)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
