@@ -84,7 +84,7 @@ public:
     TextCache& textCache() { return *textCache_; }
     size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
     size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
-    unsigned rehearsals() const { return (blendedRehearsed_ ? 1u : 0u) + foamRehearsed_; } // rehearse* run so far
+    unsigned rehearsals() const { return blendedRehearsed_ + foamRehearsed_; } // rehearse* steps run so far
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
@@ -206,8 +206,10 @@ private:
     // one picture of the libraries not made yet, else one shader variant not built yet, else, once,
     // rehearseBlended.
     void makeOneAhead();
-    // Once, when everything else is made: a see-through mesh, a sprite and a text drawn over no pixel.
-    void rehearseBlended();
+    // When everything else is made, one a frame: a see-through mesh, sprites and texts drawn over no
+    // pixel (steps below kBlendedRehearsals).
+    void rehearseBlended(unsigned step);
+    static constexpr unsigned kBlendedRehearsals = 7;
     // The foam variant `key` drawn over no pixel of the water's picture (once rehearsing_, one a frame).
     void rehearseFoam(const glm::mat4& viewProj, unsigned key);
     // False when nothing of the element (its picture, its text or text field at the most any text of
@@ -304,7 +306,7 @@ private:
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
-    bool blendedRehearsed_ = false;            // rehearseBlended has run
+    unsigned blendedRehearsed_ = 0;            // rehearseBlended steps run so far
     bool rehearsing_ = false;                  // everything else is made ahead: the foam's variants are drawn
     unsigned foamRehearsed_ = 0;               // foam variants drawn over no pixel so far (keys below it)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
