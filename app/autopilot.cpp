@@ -41,20 +41,25 @@ bool press(eng::World& world, const char* name) {
 
 } // namespace
 
-void Autopilot::drive(eng::World& world) { steer(world, 0.f, true); }
+void Autopilot::drive(eng::World& world) { steer(world, manager(world), 0.f, true); }
 
 void Autopilot::drive(eng::World& world, std::mt19937& rng) {
-    perturb(world, rng);
+    // Looked up once for both: pressing AUTO or fire neither makes nor removes a match manager.
+    game::GameManager* gm = manager(world);
+    perturb(world, gm, rng);
     if (style_ == Style::Novice) perturbNovice(rng);
     const float dt = world.time().frame;
     wanderTimer_ -= dt;
     coastTimer_ -= dt;
     driftTimer_ -= dt;
-    steer(world, wanderTimer_ > 0.f ? wander_ : 0.f, coastTimer_ <= 0.f);
+    steer(world, gm, wanderTimer_ > 0.f ? wander_ : 0.f, coastTimer_ <= 0.f);
 }
 
-void Autopilot::perturb(eng::World& world, std::mt19937& rng) {
-    auto* gm = world.findComponent<game::GameManager>("GameManager");
+game::GameManager* Autopilot::manager(eng::World& world) {
+    return world.findComponent<game::GameManager>("GameManager");
+}
+
+void Autopilot::perturb(eng::World& world, game::GameManager* gm, std::mt19937& rng) {
     eng::GameObject* ship = gm ? gm->Character.get() : nullptr;
     if (!ship || !gm->GameScene) return;
     std::uniform_real_distribution<float> u(0.f, 1.f);
@@ -90,9 +95,8 @@ float Autopilot::answer(float wanted, float dt) {
     return heldHeading_;
 }
 
-bool Autopilot::steer(eng::World& world, float offsetDegrees, bool hold) {
+bool Autopilot::steer(eng::World& world, game::GameManager* gm, float offsetDegrees, bool hold) {
     eng::Input& in = world.input();
-    auto* gm = world.findComponent<game::GameManager>("GameManager");
     eng::GameObject* ship = gm ? gm->Character.get() : nullptr;
     if (!ship || !gm->GameScene) {
         in.setAxis("Horizontal", 0.f);

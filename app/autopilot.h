@@ -4,6 +4,9 @@
 namespace eng {
 class World;
 }
+namespace game {
+class GameManager;
+}
 
 namespace app {
 
@@ -34,8 +37,10 @@ public:
     int64_t autoPresses() const { return autoPresses_; } // AUTO-button presses made so far
 
 private:
-    bool steer(eng::World& world, float offsetDegrees, bool hold); // false: no ship to sail
-    void perturb(eng::World& world, std::mt19937& rng);
+    // `gm` is the world's match manager as found this frame, or nullptr outside a match.
+    static game::GameManager* manager(eng::World& world);
+    bool steer(eng::World& world, game::GameManager* gm, float offsetDegrees, bool hold); // false: no ship to sail
+    void perturb(eng::World& world, game::GameManager* gm, std::mt19937& rng);
     void perturbNovice(std::mt19937& rng);
     // The heading the stick is held at, radians: `wanted` at once for the expert, later and past it
     // for the novice.

@@ -167,18 +167,19 @@ private:
         Sinkings sunk;
         const char* playerSunkBy = nullptr; // stays empty while the player's ship is afloat
         double playerSunkAt = 0.0;          // simulated seconds into the battle
+        // Read around each frame: the manager is gone once the result screen has loaded. What is
+        // read after one frame is what the next one starts from (nothing runs between them).
+        const game::GameManager* gm = world_.findComponent<game::GameManager>("GameManager");
         while (world_.sceneName() == scene && frames * kFrame < kBattleCapSeconds) {
-            // Read before each frame: the manager is gone once the result screen has loaded.
-            const auto* gm = world_.findComponent<game::GameManager>("GameManager");
             if (gm) sunk = sinkingsOf(*gm);
             const bool afloat = gm && playerAfloat(*gm);
             pilot_.drive(world_, rng_);
             picker_.drive(world_, rng_);
             world_.frame(kFrame);
             ++frames;
-            if (const auto* after = world_.findComponent<game::GameManager>("GameManager");
-                afloat && after && !playerSunkBy && !playerAfloat(*after)) {
-                playerSunkBy = sunkBy(sunk, sinkingsOf(*after));
+            gm = world_.findComponent<game::GameManager>("GameManager");
+            if (afloat && gm && !playerSunkBy && !playerAfloat(*gm)) {
+                playerSunkBy = sunkBy(sunk, sinkingsOf(*gm));
                 playerSunkAt = static_cast<double>(frames) * kFrame;
             }
         }

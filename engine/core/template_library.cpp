@@ -473,9 +473,15 @@ std::shared_ptr<const ObjectNode> TemplateLibrary::loadScene(std::string_view na
         *error = fmt::format("no scene named '{}' ({})", name, *error);
         return nullptr;
     }
+    // Compiling is most of a load (the JSON parse and every field check); the bytes decide it, since
+    // templates are compiled once per library and the types never change.
+    if (auto it = scenes_.find(name); it != scenes_.end() && it->second.text == text) return it->second.node;
     auto node = compileSceneText(text, "scenes/" + std::string(name) + ".json", error);
+    ++scenesCompiled_;
     if (!node) return nullptr;
-    return std::make_shared<const ObjectNode>(std::move(*node));
+    auto shared = std::make_shared<const ObjectNode>(std::move(*node));
+    scenes_[std::string(name)] = CompiledScene{std::move(text), shared};
+    return shared;
 }
 
 } // namespace eng

@@ -21,8 +21,12 @@ public:
 
     // The compiled template, or nullptr with `error` set.
     const ObjectNode* findTemplate(std::string_view name, std::string* error);
-    // A compiled scene: a root whose children are the scene's top-level objects.
+    // A compiled scene: a root whose children are the scene's top-level objects. The file is read at
+    // every call; a text already compiled by this library is not compiled again, and a changed file
+    // is (an edited scene loads as edited). The node is never changed once made: worlds copy from it.
     std::shared_ptr<const ObjectNode> loadScene(std::string_view name, std::string* error);
+    // Scene texts compiled so far by loadScene (a text met again is not counted).
+    size_t scenesCompiled() const { return scenesCompiled_; }
     bool sceneExists(std::string_view name) const;
 
     const std::string& contentDir() const { return contentDir_; }
@@ -39,6 +43,12 @@ private:
     std::string contentDir_;                                      // root of content/
     std::map<std::string, std::unique_ptr<ObjectNode>, std::less<>> templates_; // compiled, by name
     std::set<std::string, std::less<>> compiling_;               // templates being compiled (cycle guard)
+    struct CompiledScene {
+        std::string text;                          // the file's bytes it was compiled from
+        std::shared_ptr<const ObjectNode> node;    // what they compiled to
+    };
+    std::map<std::string, CompiledScene, std::less<>> scenes_;   // last good compile, by scene name
+    size_t scenesCompiled_ = 0;                                  // compiles loadScene has run
 };
 
 } // namespace eng

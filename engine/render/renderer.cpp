@@ -121,6 +121,27 @@ void staticVertices(GLuint& vao, GLuint& vbo, const float* data, size_t bytes, i
 
 } // namespace
 
+// A vertex array of the unit square `quadVbo_` (location 0) and, one per instance, `attributes` from a
+// new buffer of `capacity` bytes of instances `stride` bytes apart; left unbound.
+void Renderer::instancedSquare(GLuint& vao, GLuint& vbo, GLsizeiptr capacity, size_t stride,
+                               std::initializer_list<InstanceAttribute> attributes) const {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+    for (const InstanceAttribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<void*>(a.offset));
+        glVertexAttribDivisor(a.location, 1);
+    }
+    glBindVertexArray(0);
+}
+
 std::unique_ptr<Renderer> Renderer::create(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     auto r = std::unique_ptr<Renderer>(new Renderer());
     if (!r->init(error, std::move(fonts))) return nullptr;
@@ -174,6 +195,20 @@ bool Renderer::init(std::string* error, std::unique_ptr<TextRasterizer> fonts) {
     instanceCapacity_ = static_cast<GLsizeiptr>(sizeof(Instance) * 256);
     glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
 
+    // The interface's quads and the foam's: the unit square per vertex, each quad's place and look per instance.
+    uiInstanceCapacity_ = static_cast<GLsizeiptr>(sizeof(UiInstance) * 64);
+    instancedSquare(uiVao_, uiInstanceVbo_, uiInstanceCapacity_, sizeof(UiInstance),
+                    {{1, 4, offsetof(UiInstance, rect)},
+                     {2, 4, offsetof(UiInstance, color)},
+                     {3, 4, offsetof(UiInstance, style)},
+                     {4, 2, offsetof(UiInstance, fill)}});
+    foamInstanceCapacity_ = static_cast<GLsizeiptr>(sizeof(FoamInstance) * 32);
+    instancedSquare(foamVao_, foamInstanceVbo_, foamInstanceCapacity_, sizeof(FoamInstance),
+                    {{1, 4, offsetof(FoamInstance, quad)},
+                     {2, 2, offsetof(FoamInstance, axisB)},
+                     {3, 4, offsetof(FoamInstance, shape)},
+                     {4, 4, offsetof(FoamInstance, shapeDir)}});
+
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
@@ -196,9 +231,10 @@ Renderer::~Renderer() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     textCache_.reset();
-    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_})
+    for (GLuint* vao : {&quadVao_, &skyVao_, &waterQuadVao_, &viewGridVao_, &uiVao_, &foamVao_})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_})
+    for (GLuint* b : {&quadVbo_, &skyVbo_, &waterQuadVbo_, &viewGridVbo_, &viewGridIbo_, &instanceVbo_, &uiInstanceVbo_,
+                      &foamInstanceVbo_})
         if (*b) glDeleteBuffers(1, b);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (waterTexture_) glDeleteTextures(1, &waterTexture_);
@@ -783,40 +819,45 @@ void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
     const unsigned parts = seaParts();
     const glm::vec2 sunFlat(env_.sunDir.x, env_.sunDir.z);
     const glm::vec2 shift = glm::length(sunFlat) > 1e-4f ? glm::normalize(sunFlat) * 0.9f : glm::vec2(0.f);
-    const GlProgram* p = nullptr;
-    // Surf and hull quads each have a variant of their own: the other kind's code is left out.
-    auto useKind = [&](unsigned kind) {
-        p = &foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
-        p->use();
-        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLightUniforms(*p);
-        glUniform1f(p->uniform("uTime"), seconds);
-        glUniform1f(p->uniform("uLevel"), seaLevel_);
-        setVec3(p->uniform("uZone"), zone_);
-        glUniform2f(p->uniform("uShadowShift"), shift.x, shift.y);
-        glUniform1i(p->uniform("uKind"), static_cast<GLint>(kind));
-    };
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glBindVertexArray(quadVao_);
-    auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b) {
-        glUniform2f(p->uniform("uOrigin"), origin.x, origin.y);
-        glUniform2f(p->uniform("uAxisA"), a.x, a.y);
-        glUniform2f(p->uniform("uAxisB"), b.x, b.y);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Surf and hull quads each have a variant of their own (the other kind's code left out), and each kind's
+    // quads go in one instanced draw, in order.
+    auto drawKind = [&](unsigned kind) {
+        if (foamRun_.empty()) return;
+        const GlProgram& p = foamProgram_->get(parts | (completeShaders_ ? 2 : kind) * kSeaVariants);
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setLightUniforms(p);
+        glUniform1f(p.uniform("uTime"), seconds);
+        glUniform1f(p.uniform("uLevel"), seaLevel_);
+        setVec3(p.uniform("uZone"), zone_);
+        glUniform2f(p.uniform("uShadowShift"), shift.x, shift.y);
+        glUniform1i(p.uniform("uKind"), static_cast<GLint>(kind));
+        const auto bytes = static_cast<GLsizeiptr>(foamRun_.size() * sizeof(FoamInstance));
+        glBindBuffer(GL_ARRAY_BUFFER, foamInstanceVbo_);
+        foamInstanceCapacity_ = std::max(bytes, foamInstanceCapacity_);
+        glBufferData(GL_ARRAY_BUFFER, foamInstanceCapacity_, nullptr, GL_STREAM_DRAW); // orphaned, as the interface's
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, foamRun_.data());
+        glBindVertexArray(foamVao_);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(foamRun_.size()));
         ++stats_.drawCalls;
-        ++stats_.foamQuads;
+        stats_.foamQuads += static_cast<int>(foamRun_.size());
+        foamRun_.clear();
+    };
+    auto quad = [&](glm::vec2 origin, glm::vec2 a, glm::vec2 b, glm::vec4 shape, glm::vec4 dir) {
+        foamRun_.push_back(FoamInstance{{origin.x, origin.y, a.x, a.y}, {b.x, b.y},
+                                        {shape.x, shape.y, shape.z, shape.w}, {dir.x, dir.y, dir.z, dir.w}});
     };
     // Surf reaches 2.6 units out from an island's shore.
-    if (!islands_.empty()) useKind(0);
+    foamRun_.clear();
     for (const glm::vec4& is : islands_) {
         const float reach = is.z + 3.f;
-        glUniform4f(p->uniform("uShape"), is.x, is.y, is.z, 0.f);
-        quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach});
+        quad({is.x - reach, is.y - reach}, {2.f * reach, 0.f}, {0.f, 2.f * reach}, {is.x, is.y, is.z, 0.f}, glm::vec4(0.f));
     }
+    drawKind(0);
     // A hull's quad spans its shadow ahead and the wake astern (the shapes of the foam shader).
-    if (!wakePos_.empty()) useKind(1);
     for (size_t i = 0; i < wakePos_.size(); ++i) {
         const glm::vec4& w = wakePos_[i];
         const glm::vec4& d = wakeDir_[i];
@@ -828,10 +869,10 @@ void Renderer::drawFoam(const glm::mat4& viewProj, float seconds) {
         const float astern = moving ? 5.f + 2.55f * half + 1.f : ahead;
         const float side = moving ? std::max(0.35f * beam + 0.4f * (4.f + 2.2f * half) + 0.8f, 0.8f * beam + 1.5f)
                                   : 0.8f * beam + 1.5f;
-        glUniform4f(p->uniform("uShape"), w.x, w.y, w.z, w.w);
-        glUniform4f(p->uniform("uShapeDir"), d.x, d.y, d.z, 0.f);
-        quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side));
+        quad(at + fwd * ahead - across * side, -fwd * (ahead + astern), across * (2.f * side), w,
+             glm::vec4(d.x, d.y, d.z, 0.f));
     }
+    drawKind(1);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -1018,14 +1059,15 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quadVao_);
     uiCurrent_ = nullptr;
+    uiRun_.clear();
     uiScreen_ = glm::vec2(static_cast<float>(width), static_cast<float>(height));
     paintInterfacePictures(width, height);
     float grey = 0.f; // how far the element being drawn is washed out to grey
-    auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill) {
+    auto draw = [&](glm::vec2 mn, glm::vec2 size, Color color, int mode, float unit, float pad, glm::vec2 fill,
+                    GLuint texture) {
         drawUiQuad(UiQuad{mn, size, Color(color.x, color.y, color.z, std::clamp(color.w, 0.f, 1.f)), mode, unit, pad,
-                          fill, grey});
+                          fill, grey, texture});
         ++stats_.uiElements;
     };
     for (const UiElement& e : layout_.elements()) {
@@ -1049,18 +1091,17 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                 const glm::vec2 fill(method > 0.f ? amount : 1.f, method);
                 const std::string& sprite = im.sprite.name;
                 if (sprite.empty()) {
-                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill, 0);
                 } else if (sprite == "roundedPanel") {
-                    draw(e.min, size, color, 1, e.scale, 14.f * e.scale, fill);
+                    draw(e.min, size, color, 1, e.scale, 14.f * e.scale, fill, 0);
                 } else if (sprite == "roundedFrame") {
-                    draw(e.min, size, color, 5, e.scale, 14.f * e.scale, fill);
+                    draw(e.min, size, color, 5, e.scale, 14.f * e.scale, fill, 0);
                 } else if (sprite == "fireButton") {
-                    draw(e.min, size, color, 4, e.scale, 16.f * e.scale, fill);
+                    draw(e.min, size, color, 4, e.scale, 16.f * e.scale, fill, 0);
                 } else if (const GLuint tex = spriteTexture(sprite)) {
-                    glBindTexture(GL_TEXTURE_2D, tex);
-                    draw(e.min, size, color, 2, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 2, e.scale, 0.f, fill, tex);
                 } else {
-                    draw(e.min, size, color, 0, e.scale, 0.f, fill);
+                    draw(e.min, size, color, 0, e.scale, 0.f, fill, 0);
                 }
             }
         }
@@ -1068,7 +1109,7 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
         if ((e.button && e.button->focusRing) || (e.input && e.input->focusRing)) {
             // The keys' focus: a bright frame just outside the widget, thick enough to see on any panel.
             const float grow = 8.f * e.scale;
-            draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f});
+            draw(e.min - grow, size + 2.f * grow, kFocusRing, 6, 2.f * e.scale, 14.f * e.scale, {1.f, 0.f}, 0);
         }
         if (e.input) drawTextField(e, frame, world.time().sinceStart);
         if (e.label && !e.label->text.empty()) {
@@ -1081,16 +1122,17 @@ void Renderer::drawInterface(World& world, int width, int height, uint64_t frame
                     const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
                     const float x = UiLayout::labelTextLeft(e, ts.x);
                     const float y = e.min.y + 0.5f * (size.y - ts.y);
-                    glBindTexture(GL_TEXTURE_2D, tex->texture);
                     // A soft drop shadow keeps light text readable over ice and foam.
                     const float off = std::max(1.f, std::round(2.f * e.scale));
                     const Color shadow(0.f, 0.f, 0.f, 0.35f * lb.color.w);
-                    draw({std::floor(x) + off, std::floor(y) - off}, ts, shadow, 3, e.scale, 0.f, {1.f, 0.f});
-                    draw({std::floor(x), std::floor(y)}, ts, lb.color, 3, e.scale, 0.f, {1.f, 0.f});
+                    draw({std::floor(x) + off, std::floor(y) - off}, ts, shadow, 3, e.scale, 0.f, {1.f, 0.f},
+                         tex->texture);
+                    draw({std::floor(x), std::floor(y)}, ts, lb.color, 3, e.scale, 0.f, {1.f, 0.f}, tex->texture);
                 }
             }
         }
     }
+    flushUi();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
@@ -1100,21 +1142,36 @@ void Renderer::drawUiQuad(const UiQuad& q) {
     const bool radial = q.fill.y > 2.5f;
     const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
     const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
-    GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
-    if (&p != uiCurrent_) {
-        uiCurrent_ = &p;
-        p.use();
-        glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
+    const GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
+    if (!uiRun_.empty() && (&p != uiRunProgram_ || q.texture != uiRunTexture_)) flushUi();
+    uiRunProgram_ = &p;
+    uiRunTexture_ = q.texture;
+    uiRun_.push_back(UiInstance{{q.min.x, q.min.y, q.size.x, q.size.y},
+                                {q.color.x, q.color.y, q.color.z, q.color.w},
+                                {q.unit, q.pad, q.grey, static_cast<float>(q.mode)},
+                                {q.fill.x, q.fill.y}});
+    if (!batchInterface_) flushUi();
+}
+
+void Renderer::flushUi() {
+    if (uiRun_.empty()) return;
+    if (uiRunProgram_ != uiCurrent_) {
+        uiCurrent_ = uiRunProgram_;
+        uiCurrent_->use();
+        glUniform2f(uiCurrent_->uniform("uScreen"), uiScreen_.x, uiScreen_.y);
     }
-    glUniform4f(p.uniform("uRect"), q.min.x, q.min.y, q.size.x, q.size.y);
-    glUniform4f(p.uniform("uColor"), q.color.x, q.color.y, q.color.z, q.color.w);
-    glUniform1i(p.uniform("uMode"), q.mode);
-    glUniform1f(p.uniform("uUnit"), q.unit);
-    glUniform1f(p.uniform("uPad"), q.pad);
-    glUniform2f(p.uniform("uFill"), q.fill.x, q.fill.y);
-    glUniform1f(p.uniform("uGrey"), q.grey);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (uiRunTexture_) glBindTexture(GL_TEXTURE_2D, uiRunTexture_);
+    const auto bytes = static_cast<GLsizeiptr>(uiRun_.size() * sizeof(UiInstance));
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    // Orphaned each time: the driver need not wait for the last run's draw before taking the next.
+    uiInstanceCapacity_ = std::max(bytes, uiInstanceCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uiRun_.data());
+    glBindVertexArray(uiVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiRun_.size()));
     ++stats_.drawCalls;
+    ++stats_.uiDraws;
+    uiRun_.clear();
 }
 
 bool Renderer::mayShow(const UiElement& e, int width, int height) {
@@ -1160,15 +1217,14 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     const TextFit fit = UiLayout::fieldFit(e);
     const int px = fit.pixelSize;
     float x = e.min.x + pad;
-    auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode) {
-        drawUiQuad(UiQuad{mn, sz, c, mode, e.scale, 0.f, {1.f, 0.f}, 0.f});
+    auto rect = [&](glm::vec2 mn, glm::vec2 sz, Color c, int mode, GLuint texture) {
+        drawUiQuad(UiQuad{mn, sz, c, mode, e.scale, 0.f, {1.f, 0.f}, 0.f, texture});
     };
     const Color ink = f.interactable ? Color(1.f) : Color(0.7f, 0.7f, 0.7f, 1.f);
     if (px >= 4 && !f.text.empty())
         if (const TextTexture* tex = textCache_->get(f.uid(), f.text, px, false, TextAlign::Left, frame, fit.maxWidth)) {
             const glm::vec2 ts(static_cast<float>(tex->width), static_cast<float>(tex->height));
-            glBindTexture(GL_TEXTURE_2D, tex->texture);
-            rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3);
+            rect({std::floor(x), std::floor(e.min.y + 0.5f * (size.y - ts.y))}, ts, ink, 3, tex->texture);
             x += ts.x;
         }
     // The caret blinks in world time, and shows solid again from each keystroke or new focus.
@@ -1180,7 +1236,7 @@ void Renderer::drawTextField(const UiElement& e, uint64_t frame, double now) {
     if (!f.focused && f.uid() == caretOwner_) caretOwner_ = 0;
     if (f.focused && caretShown(now - caretSince_))
         rect({std::floor(x + 2.f * e.scale), e.min.y + size.y * 0.22f}, {std::max(2.f, 3.f * e.scale), size.y * 0.56f},
-             ink, 0);
+             ink, 0, 0);
 }
 
 void Renderer::finish() const { glFinish(); }

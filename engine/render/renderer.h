@@ -21,6 +21,7 @@
 
 #include <glm/glm.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -67,6 +68,7 @@ public:
         int culled = 0;         // mesh renderers outside the camera's view
         int uiElements = 0;     // interface elements drawn
         int uiCulled = 0;       // interface elements entirely off screen (parked panels): not drawn
+        int uiDraws = 0;        // draws that laid them (runs of one shader variant and texture)
         int opaqueBatches = 0;  // instanced draws of opaque meshes
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
         int foamQuads = 0;      // surf and wake quads laid over the sea
@@ -94,6 +96,9 @@ public:
     // Makes the libraries' meshes and pictures ahead of their first use (kAheadAfterFrames). On by
     // default; off for comparing the two.
     void setMakeAhead(bool on) { makeAhead_ = on; }
+    // Lays runs of interface quads with one draw each (on by default); off, one draw a quad (for
+    // comparing the two).
+    void setBatchedInterface(bool on) { batchInterface_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -181,6 +186,19 @@ private:
     void drawSea(const glm::mat4& viewProj, float seconds, glm::ivec2 target, int cell);
     void buildViewGrid(glm::ivec2 size, int cell);
     void drawFoam(const glm::mat4& viewProj, float seconds);
+    struct FoamInstance { // one surf or hull quad as the foam shader's instance attributes take it: 14 floats
+        float quad[4];     // world x, z of its first corner; x, z of its first edge
+        float axisB[2];    // world x, z of its second edge
+        float shape[4];    // island: x, z, radius; hull: x, z, half length, wake strength
+        float shapeDir[4]; // hull: bow direction x, z, beam
+    };
+    struct InstanceAttribute { // one float attribute of an instance
+        GLuint location = 0;   // attribute location
+        GLint components = 1;  // floats
+        size_t offset = 0;     // bytes into the instance
+    };
+    void instancedSquare(GLuint& vao, GLuint& vbo, GLsizeiptr capacity, size_t stride,
+                         std::initializer_list<InstanceAttribute> attributes) const;
     void measureSeaView();
     bool seaCoversView() const;
     unsigned seaParts() const;
@@ -200,8 +218,18 @@ private:
         float pad = 0.f;           // pixels drawn round the rectangle (shadows, rims)
         glm::vec2 fill{1.f, 0.f};  // amount shown 0..1, fill method 0 none, 1 across, 2 up, 3 round
         float grey = 0.f;          // 0..1 washed out to grey
+        GLuint texture = 0;        // read by modes 2 (picture) and 3 (text); 0 for the others
     };
+    struct UiInstance { // one UiQuad as the interface shader's instance attributes take it: 14 floats
+        float rect[4];  // min x, y, size x, y
+        float color[4]; // rgba
+        float style[4]; // unit, pad, grey, mode
+        float fill[2];  // amount, method
+    };
+    // Queues `q` behind the quads before it: one instanced draw lays a run of quads of one shader
+    // variant and texture, in order, so blending is as if each were drawn alone.
     void drawUiQuad(const UiQuad& q);
+    void flushUi(); // draws the queued run
     // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
     // one picture of the libraries not made yet, else one shader variant not built yet, else, once,
     // rehearseBlended.
@@ -310,6 +338,15 @@ private:
     bool rehearsing_ = false;                  // everything else is made ahead: the foam's variants are drawn
     unsigned foamRehearsed_ = 0;               // foam variants drawn over no pixel so far (keys below it)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
+    std::vector<UiInstance> uiRun_;            // quads queued for one draw
+    const GlProgram* uiRunProgram_ = nullptr;  // their variant
+    GLuint uiRunTexture_ = 0;                  // and texture (0: none read)
+    GLuint uiVao_ = 0, uiInstanceVbo_ = 0;     // the unit square with the interface's instance attributes
+    GLsizeiptr uiInstanceCapacity_ = 0;        // bytes allocated in uiInstanceVbo_
+    std::vector<FoamInstance> foamRun_;        // quads of one foam kind queued for one draw
+    GLuint foamVao_ = 0, foamInstanceVbo_ = 0; // the unit square with the foam's instance attributes
+    GLsizeiptr foamInstanceCapacity_ = 0;      // bytes allocated in foamInstanceVbo_
+    bool batchInterface_ = true;               // setBatchedInterface
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
 

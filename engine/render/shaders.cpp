@@ -2,7 +2,12 @@
 
 namespace eng::shaders {
 
-// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour.
+// The scene's light: a sun, a sky/ground ambient, distance fog towards the horizon colour. The tone
+// shoulder is the identity up to 0.78 and rolls off towards 1 above it as 0.22 (1 - exp(-x)) with
+// x = (c - 0.78) / 0.22. The sea and its foam, a full screen of pixels, take exp(x) by its first five
+// Taylor terms (`shoulderFast`: four multiply-adds and one divide for a software renderer, within 0.003
+// of the exact curve, under one level); the meshes keep the exact curve (see the README on why the
+// meshes' shader is left as it is).
 #define BROADSIDE_LIGHT_UNIFORMS                                                                   \
     "uniform vec3 uCamPos;\n"                                                                      \
     "uniform vec3 uSunDir;\n"                                                                      \
@@ -14,18 +19,32 @@ namespace eng::shaders {
     "vec3 shoulder(vec3 c) {\n"                                                                   \
     "    vec3 over = max(c - vec3(0.78), vec3(0.0));\n"                                           \
     "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - exp(-over / 0.22));\n"                   \
+    "}\n"                                                                                         \
+    "vec3 shoulderFast(vec3 c) {\n"                                                               \
+    "    vec3 x = max(c - vec3(0.78), vec3(0.0)) * (1.0 / 0.22);\n"                               \
+    "    vec3 e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));\n"             \
+    "    return min(c, vec3(0.78)) + 0.22 * (vec3(1.0) - vec3(1.0) / e);\n"                       \
     "}\n"
 
 // Sum of travelling sine waves: height and its gradient at a sea point (world units, seconds). The
 // wavelengths run 15 to 2.7 units with deep-water speeds (slowed for a calmer look), precomputed. The
 // three long ones are worked out per vertex of the sea grid (its vertices are close enough for them);
-// only the two short ones are left to every pixel, which is what a software renderer can afford.
+// only the two short ones are left to every pixel, which is what a software renderer can afford; their
+// sines and cosines come from one short polynomial (`sines`: within 2e-4 of sin) rather than the
+// driver's longer sin and cos.
 #define BROADSIDE_WAVES                                                                            \
     "void addWave(vec2 p, float t, vec2 d, float k, float w, float a, float p0, inout float h, inout vec2 g) {\n" \
     "    float ph = k * dot(d, p) + w * t + p0;\n"                                               \
     "    h += a * sin(ph);\n"                                                                     \
     "    g += (a * k * cos(ph)) * d;\n"                                                           \
     "}\n"                                                                                         \
+    "vec4 sines(vec4 a) {\n"                                                                    \
+    "    vec4 x = a * 0.15915494 + 0.5;\n"                                                        \
+    "    x = (x - floor(x) - 0.5) * 6.2831853;\n"                                                 \
+    "    x = clamp(x, -3.1415927 - x, 3.1415927 - x);\n"                                          \
+    "    vec4 x2 = x * x;\n"                                                                      \
+    "    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0))));\n"     \
+    "}\n"                                                                                        \
     "float longWaves(vec2 p, float t, out vec2 grad) {\n"                                         \
     "    float h = 0.0;\n"                                                                        \
     "    grad = vec2(0.0);\n"                                                                     \
@@ -35,10 +54,11 @@ namespace eng::shaders {
     "    return h;\n"                                                                             \
     "}\n"                                                                                         \
     "float shortWaves(vec2 p, float t, inout vec2 grad) {\n"                                      \
-    "    float h = 0.0;\n"                                                                        \
-    "    addWave(p, t, vec2(-0.98, -0.2), 1.53248, 2.1314, 0.026, 5.1, h, grad);\n"               \
-    "    addWave(p, t, vec2(0.21, 0.98), 2.32711, 2.6265, 0.02, 6.8, h, grad);\n"                 \
-    "    return h;\n"                                                                             \
+    "    vec2 ph = vec2(1.53248 * dot(vec2(-0.98, -0.2), p), 2.32711 * dot(vec2(0.21, 0.98), p))\n" \
+    "            + vec2(2.1314, 2.6265) * t + vec2(5.1, 6.8);\n"                                 \
+    "    vec4 sc = sines(vec4(ph, ph + 1.5707963));\n"                                            \
+    "    grad += (0.026 * 1.53248 * sc.z) * vec2(-0.98, -0.2) + (0.02 * 2.32711 * sc.w) * vec2(0.21, 0.98);\n" \
+    "    return 0.026 * sc.x + 0.02 * sc.y;\n"                                                    \
     "}\n"
 
 // Smooth value noise in [0, 1].
@@ -231,9 +251,9 @@ void main() {
     }
 #endif
 #ifdef FAR_FOG
-    c = mix(shoulder(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
+    c = mix(shoulderFast(c), uFogColor, smoothstep(uFog.x, uFog.y, dist));
 #else
-    c = shoulder(c);
+    c = shoulderFast(c);
 #endif
     fragColor = vec4(c, 1.0);
 }
@@ -269,29 +289,35 @@ void main() {
 // Surf round an island, or a hull's shadow and wake, on a quad laid flat on the water over just the
 // area it can touch: drawn blended over the sea, so only those pixels pay for the foam (looping over
 // every island and wake at every pixel of the sea cost a software renderer more than the sea itself).
+// One draw lays every quad of a kind: each is an instance carrying where it lies and the shape it foams.
 const char* const kFoamVertex = R"(
 layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec4 iQuad;     // world x, z of the quad's first corner; x, z of its first edge
+layout(location = 2) in vec2 iAxisB;    // world x, z of its second edge
+layout(location = 3) in vec4 iShape;    // island: x, z, radius; hull: x, z, half length, wake strength 0..1
+layout(location = 4) in vec4 iShapeDir; // hull: bow direction x, z, beam
 uniform mat4 uViewProj;
-uniform vec2 uOrigin; // world x, z of the quad's first corner
-uniform vec2 uAxisA;  // world x, z of its two edges
-uniform vec2 uAxisB;
 uniform float uLevel;
 out vec2 vXZ;
+flat out vec4 vShape;
+flat out vec4 vShapeDir;
 void main() {
-    vXZ = uOrigin + aPos.x * uAxisA + aPos.y * uAxisB;
+    vXZ = iQuad.xy + aPos.x * iQuad.zw + aPos.y * iAxisB;
+    vShape = iShape;
+    vShapeDir = iShapeDir;
     gl_Position = uViewProj * vec4(vXZ.x, uLevel + 0.01, vXZ.y, 1.0);
 }
 )";
 
 const char* const kFoamFragment = BROADSIDE_LIGHT_UNIFORMS BROADSIDE_NOISE R"(
 uniform int uKind;        // 0: island surf, 1: hull shadow and wake
-uniform vec4 uShape;      // island: x, z, radius; hull: x, z, half length, wake strength 0..1
-uniform vec4 uShapeDir;   // hull: bow direction x, z, beam
 uniform vec2 uShadowShift; // a hull's shadow lies this far from it on the water, away from the sun
 uniform float uTime;
 uniform float uLevel;
 uniform vec3 uZone;
 in vec2 vXZ;
+flat in vec4 vShape;    // island: x, z, radius; hull: x, z, half length, wake strength 0..1
+flat in vec4 vShapeDir; // hull: bow direction x, z, beam
 layout(location = 0) out vec4 fragColor;
 #ifdef FOAM_KIND
 #define FOAM_IS(k) (FOAM_KIND == k)
@@ -301,29 +327,29 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     float foam = 0.0;
     float shade = 0.0;
-    vec2 rel = vXZ - uShape.xy;
+    vec2 rel = vXZ - vShape.xy;
     if (FOAM_IS(0)) {
-        float d = length(rel) - uShape.z;
+        float d = length(rel) - vShape.z;
         float band = 1.0 - smoothstep(-0.4, 2.6, d);
         float n = noise(rel * 0.9 + vec2(uTime * 0.2, 0.0));
         float streak = 0.5 + 0.5 * sin(d * 4.5 - uTime * 1.8 + n * 4.0);
         foam = band * (0.35 + 0.65 * streak) * (0.55 + 0.45 * n);
     } else {
-        vec2 fwd = uShapeDir.xy;
+        vec2 fwd = vShapeDir.xy;
         vec2 across = vec2(fwd.y, -fwd.x);
         vec2 srel = rel + uShadowShift;
-        float sa = dot(srel, fwd) / max(uShape.z, 0.1);
-        float ss = dot(srel, across) / max(uShapeDir.z * 0.65, 0.1);
+        float sa = dot(srel, fwd) / max(vShape.z, 0.1);
+        float ss = dot(srel, across) / max(vShapeDir.z * 0.65, 0.1);
         shade = (1.0 - smoothstep(0.55, 1.35, sa * sa + ss * ss)) * 0.3;
         // Behind a moving hull a foaming V that widens and fades astern.
-        float along = -dot(rel, fwd) - uShape.z * 0.35;
+        float along = -dot(rel, fwd) - vShape.z * 0.35;
         float side = abs(dot(rel, across));
-        float len = 4.0 + uShape.z * 2.2;
-        float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * uShape.w * step(-uShape.z * 0.7, along);
-        float edge = abs(side - (0.35 * uShapeDir.z + along * 0.32));
+        float len = 4.0 + vShape.z * 2.2;
+        float fade = (1.0 - clamp(along / len, 0.0, 1.0)) * vShape.w * step(-vShape.z * 0.7, along);
+        float edge = abs(side - (0.35 * vShapeDir.z + along * 0.32));
         float n = noise(rel * 2.0 + vec2(uTime, 0.0));
         float v = (1.0 - smoothstep(0.0, 0.35 + along * 0.08, edge)) * (0.5 + 0.5 * n);
-        float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * uShapeDir.z)) * (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
+        float hullFoam = (1.0 - smoothstep(0.0, 0.6, side - 0.5 * vShapeDir.z)) * (1.0 - smoothstep(0.0, 2.5, along)) * 0.8;
         foam = max(v, hullFoam * n) * fade;
     }
     vec3 white = vec3(0.94, 0.97, 1.0) * (0.75 + 0.25 * uSunColor);
@@ -342,7 +368,7 @@ void main() {
     float f = clamp(foam, 0.0, 1.0) * 0.85 * keep;
     shade *= keep;
     // Premultiplied: the water below is darkened by the shadow, then covered by the foam.
-    fragColor = vec4(shoulder(white) * f, 1.0 - (1.0 - shade) * (1.0 - f));
+    fragColor = vec4(shoulderFast(white) * f, 1.0 - (1.0 - shade) * (1.0 - f));
 }
 )";
 
@@ -405,30 +431,46 @@ void main() {
 }
 )";
 
+// One draw lays a run of interface quads: each is an instance of the unit square carrying its own
+// rectangle, colour and style, handed on unchanged (flat) to every pixel of it.
 const char* const kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec2 aPos;   // corner of the unit square
+layout(location = 1) in vec4 iRect;  // bottom left x, y and size, window pixels
+layout(location = 2) in vec4 iColor; // rgba 0..1, not premultiplied
+layout(location = 3) in vec4 iStyle; // window pixels per design pixel; pixels drawn round it; grey 0..1; mode
+layout(location = 4) in vec2 iFill;  // amount shown 0..1; fill method 0 none, 1 across, 2 up, 3 round
 uniform vec2 uScreen;
-uniform vec4 uRect;
-uniform float uPad;
 out vec2 vLocal;
+flat out vec4 vRect;
+flat out vec4 vColor;
+flat out float vUnit;
+flat out float vGrey;
+flat out vec2 vFill;
+flat out int vMode;
 void main() {
-    vec2 p = uRect.xy - vec2(uPad) + aPos * (uRect.zw + vec2(2.0 * uPad));
-    vLocal = p - uRect.xy;
+    float pad = iStyle.y;
+    vec2 p = iRect.xy - vec2(pad) + aPos * (iRect.zw + vec2(2.0 * pad));
+    vLocal = p - iRect.xy;
+    vRect = iRect;
+    vColor = iColor;
+    vUnit = iStyle.x;
+    vGrey = iStyle.z;
+    vFill = iFill;
+    vMode = int(iStyle.w + 0.5);
     gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFragment = R"(
-uniform vec4 uRect;
-uniform vec4 uColor;
-uniform int uMode;
-uniform float uUnit;
-uniform vec2 uFill;
-uniform float uGrey;
 uniform sampler2D uTex;
 in vec2 vLocal;
+flat in vec4 vRect;
+flat in vec4 vColor;
+flat in float vUnit;
+flat in float vGrey;
+flat in vec2 vFill;
+flat in int vMode;
 layout(location = 0) out vec4 fragColor;
-
 float roundedBox(vec2 p, vec2 hs, float r) {
     vec2 q = abs(p) - hs + vec2(r);
     return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
@@ -437,62 +479,62 @@ float roundedBox(vec2 p, vec2 hs, float r) {
 vec4 over(vec4 top, vec4 under) { return top + under * (1.0 - top.a); }
 
 // A variant compiled for one mode (UI_MODE) holds only that mode's code; without it the mode is chosen
-// by uMode. The radial fill's angle is only worked out where UI_RADIAL_FILL is defined.
+// by vMode. The radial fill's angle is only worked out where UI_RADIAL_FILL is defined.
 #ifdef UI_MODE
 #define MODE_IS(m) (UI_MODE == m)
 #else
-#define MODE_IS(m) (uMode == m)
+#define MODE_IS(m) (vMode == m)
 #endif
 
 void main() {
-    vec2 size = max(uRect.zw, vec2(1.0));
+    vec2 size = max(vRect.zw, vec2(1.0));
     vec2 uv = vLocal / size;
-    if (uFill.y > 0.5 && uFill.y < 1.5 && uv.x > uFill.x) discard;
-    if (uFill.y > 1.5 && uFill.y < 2.5 && uv.y > uFill.x) discard;
+    if (vFill.y > 0.5 && vFill.y < 1.5 && uv.x > vFill.x) discard;
+    if (vFill.y > 1.5 && vFill.y < 2.5 && uv.y > vFill.x) discard;
 #ifdef UI_RADIAL_FILL
-    if (uFill.y > 2.5) {
+    if (vFill.y > 2.5) {
         vec2 d = uv - vec2(0.5);
         float a = atan(d.x, d.y);
         if (a < 0.0) a += 6.2831853;
-        if (a > uFill.x * 6.2831853) discard;
+        if (a > vFill.x * 6.2831853) discard;
     }
 #endif
     vec4 c = vec4(0.0);
     vec2 p = vLocal - 0.5 * size;
     if (MODE_IS(0)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        c = vec4(uColor.rgb * uColor.a, uColor.a);
+        c = vec4(vColor.rgb * vColor.a, vColor.a);
     } else if (MODE_IS(1) || MODE_IS(5) || MODE_IS(6)) {
-        float r = min(min(size.x, size.y) * 0.3, 22.0 * uUnit);
+        float r = min(min(size.x, size.y) * 0.3, 22.0 * vUnit);
         float d = roundedBox(p, 0.5 * size, r);
         float cover = clamp(0.5 - d, 0.0, 1.0);
-        float border = 3.0 * uUnit;
+        float border = 3.0 * vUnit;
         float inner = clamp(-d - border + 0.5, 0.0, 1.0);
-        vec3 fill = uColor.rgb * (1.0 + 0.14 * smoothstep(0.45, 1.0, uv.y) - 0.08 * smoothstep(0.5, 0.0, uv.y));
-        vec3 rgb = mix(uColor.rgb * 0.62, fill, inner);
+        vec3 fill = vColor.rgb * (1.0 + 0.14 * smoothstep(0.45, 1.0, uv.y) - 0.08 * smoothstep(0.5, 0.0, uv.y));
+        vec3 rgb = mix(vColor.rgb * 0.62, fill, inner);
         float gloss = smoothstep(0.55, 0.95, uv.y) * inner * 0.08;
         rgb += vec3(gloss);
-        vec4 body = vec4(rgb * uColor.a * cover, uColor.a * cover);
+        vec4 body = vec4(rgb * vColor.a * cover, vColor.a * cover);
         if (MODE_IS(5) || MODE_IS(6)) {
             // A frame: a rim of the colour round a dark, see-through middle (its text takes the colour);
             // 6 is the rim alone (the keys' focus ring round a widget).
-            float rimWidth = 6.0 * uUnit;
+            float rimWidth = 6.0 * vUnit;
             float inside = clamp(-d - rimWidth + 0.5, 0.0, 1.0);
-            vec3 rimRgb = uColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
-            vec4 rimC = vec4(rimRgb * uColor.a, uColor.a) * cover * (1.0 - inside);
-            vec4 mid = MODE_IS(5) ? vec4(uColor.rgb * 0.12 * 0.62, 0.62) * uColor.a * inside : vec4(0.0);
+            vec3 rimRgb = vColor.rgb * (0.9 + 0.2 * smoothstep(0.3, 1.0, uv.y));
+            vec4 rimC = vec4(rimRgb * vColor.a, vColor.a) * cover * (1.0 - inside);
+            vec4 mid = MODE_IS(5) ? vec4(vColor.rgb * 0.12 * 0.62, 0.62) * vColor.a * inside : vec4(0.0);
             body = rimC + mid;
         }
-        float sd = roundedBox(p + vec2(0.0, 4.0 * uUnit), 0.5 * size, r);
-        float shadow = MODE_IS(6) ? 0.0 : (1.0 - smoothstep(-6.0 * uUnit, 8.0 * uUnit, sd)) * 0.35 * uColor.a;
+        float sd = roundedBox(p + vec2(0.0, 4.0 * vUnit), 0.5 * size, r);
+        float shadow = MODE_IS(6) ? 0.0 : (1.0 - smoothstep(-6.0 * vUnit, 8.0 * vUnit, sd)) * 0.35 * vColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     } else if (MODE_IS(2)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        c = texture(uTex, uv) * vec4(uColor.rgb * uColor.a, uColor.a);
+        c = texture(uTex, uv) * vec4(vColor.rgb * vColor.a, vColor.a);
     } else if (MODE_IS(3)) {
         if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
-        float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * uColor.a;
-        c = vec4(uColor.rgb * a, a);
+        float a = texture(uTex, vec2(uv.x, 1.0 - uv.y)).r * vColor.a;
+        c = vec4(vColor.rgb * a, a);
     } else {
         float R = 0.5 * min(size.x, size.y);
         float d = length(p) - R;
@@ -502,20 +544,20 @@ void main() {
         vec3 hot = mix(vec3(1.0, 0.55, 0.22), vec3(0.86, 0.16, 0.06), smoothstep(0.0, 0.95, t));
         hot += vec3(0.2, 0.14, 0.1) * smoothstep(0.1, 0.9, p.y / R) * (1.0 - t);
         vec3 rgb = mix(hot, rim, smoothstep(0.86 * R - 1.0, 0.86 * R + 1.0, length(p)));
-        float ring = 1.0 - smoothstep(0.0, 2.0 * uUnit + 0.8, abs(length(p) - 0.72 * R) - 1.5 * uUnit);
+        float ring = 1.0 - smoothstep(0.0, 2.0 * vUnit + 0.8, abs(length(p) - 0.72 * R) - 1.5 * vUnit);
         rgb = mix(rgb, vec3(1.0, 0.92, 0.8), ring * 0.55);
         float ticks = 0.0;
         vec2 ap = abs(p);
-        if (min(ap.x, ap.y) < 2.5 * uUnit && max(ap.x, ap.y) > 0.76 * R && max(ap.x, ap.y) < 0.84 * R) ticks = 1.0;
+        if (min(ap.x, ap.y) < 2.5 * vUnit && max(ap.x, ap.y) > 0.76 * R && max(ap.x, ap.y) < 0.84 * R) ticks = 1.0;
         rgb = mix(rgb, vec3(1.0, 0.95, 0.85), ticks * 0.8);
-        vec3 lit = rgb * uColor.rgb;
-        vec4 body = vec4(lit * uColor.a * cover, uColor.a * cover);
-        float sd = length(p + vec2(0.0, 5.0 * uUnit)) - R;
-        float shadow = (1.0 - smoothstep(-8.0 * uUnit, 10.0 * uUnit, sd)) * 0.4 * uColor.a;
+        vec3 lit = rgb * vColor.rgb;
+        vec4 body = vec4(lit * vColor.a * cover, vColor.a * cover);
+        float sd = length(p + vec2(0.0, 5.0 * vUnit)) - R;
+        float shadow = (1.0 - smoothstep(-8.0 * vUnit, 10.0 * vUnit, sd)) * 0.4 * vColor.a;
         c = over(body, vec4(0.0, 0.0, 0.0, shadow));
     }
     // Widgets that cannot be used are washed out to grey.
-    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.3, 0.59, 0.11))), uGrey);
+    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.3, 0.59, 0.11))), vGrey);
     fragColor = c;
 }
 )";

@@ -46,6 +46,7 @@ constexpr const char* kSetStringSql =
     "INSERT INTO prefs(key, ivalue, svalue) VALUES(?1, NULL, ?2) "
     "ON CONFLICT(key) DO UPDATE SET ivalue = NULL, svalue = excluded.svalue";
 constexpr const char* kDumpSql = "SELECT key, ivalue, svalue FROM prefs ORDER BY key";
+constexpr const char* kDataVersionSql = "PRAGMA data_version";
 
 // Leaves a statement ready for its next use. A SELECT left mid-step would pin an old read snapshot
 // (stale reads, and checkpoints that cannot finish), so every use goes through one of these.
@@ -272,7 +273,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openReadOnly(const std::string& pa
         store->db_ = std::move(db);
         store->readOnly_ = true;
         bool prepared = true;
-        const std::pair<Statement*, const char*> statements[] = {{&store->get_, kGetSql}, {&store->dump_, kDumpSql}};
+        const std::pair<Statement*, const char*> statements[] = {
+            {&store->get_, kGetSql}, {&store->dump_, kDumpSql}, {&store->dataVersion_, kDataVersionSql}};
         for (const auto& [target, sql] : statements) {
             sqlite3_stmt* stmt = nullptr;
             rc = sqlite3_prepare_v3(store->db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -414,6 +416,7 @@ KeyValueStore::OpenFailure KeyValueStore::prepareSchema(std::string* reason) {
     const std::pair<Statement*, const char*> statements[] = {
         {&get_, kGetSql},           {&setInt_, kSetIntSql}, {&setString_, kSetStringSql}, {&dump_, kDumpSql},
         {&begin_, "BEGIN IMMEDIATE"}, {&commit_, "COMMIT"},   {&rollback_, "ROLLBACK"},
+        {&dataVersion_, kDataVersionSql},
     };
     for (const auto& [target, sql] : statements) {
         sqlite3_stmt* raw = nullptr;
@@ -477,6 +480,18 @@ std::string KeyValueStore::getString(std::string_view key) const {
     return {};
 }
 
+uint64_t KeyValueStore::changeStamp(uint64_t epoch) const {
+    if (epoch == askedEpoch_) return ownChanges_ + otherChanges_;
+    askedEpoch_ = epoch;
+    sqlite3_stmt* stmt = dataVersion_.get();
+    StatementUse use(stmt);
+    // A failed ask counts as a change: the caller reads again rather than trust what it kept.
+    const int64_t version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    if (version < 0 || version != seenDataVersion_) ++otherChanges_;
+    seenDataVersion_ = version;
+    return ownChanges_ + otherChanges_;
+}
+
 bool KeyValueStore::setInt(std::string_view key, int32_t value) { return writeOrKeep(key, value); }
 
 bool KeyValueStore::setString(std::string_view key, std::string_view value) {
@@ -507,6 +522,7 @@ bool KeyValueStore::writeNow(std::string_view key, const Value& value) {
 }
 
 bool KeyValueStore::writeOrKeep(std::string_view key, Value value) {
+    noteChange();
     if (tx_ != TxState::None) return writeNow(key, value); // lands with its transaction or not at all
     // Older kept writes first. Within the quiet time after a failure nothing is tried: the write
     // goes straight to memory.
@@ -537,6 +553,7 @@ bool KeyValueStore::flushUnsaved() {
 
 bool KeyValueStore::retryUnsaved() {
     if (unsaved_.empty()) return true;
+    noteChange();
     // Paced by the caller (once a second), so the quiet time after a failure does not apply.
     if (readOnly_ || tx_ != TxState::None) return false;
     if (!flushUnsaved()) return false;
@@ -617,6 +634,7 @@ KeyValueStore::Transaction KeyValueStore::transaction() {
 // Ends the SQL transaction: commits when asked and still healthy, otherwise rolls back. True only when
 // the commit landed.
 bool KeyValueStore::endTransactionNow(bool commit) {
+    noteChange(); // committed or rolled back, what reads return may differ
     const TxState state = tx_;
     tx_ = TxState::None;
     if (commit && state == TxState::Open) {
@@ -646,6 +664,7 @@ bool KeyValueStore::endTransactionNow(bool commit) {
 // one's, so the only way to honour "not at all" is to roll the whole group back.
 void KeyValueStore::abandonJoined() {
     if (tx_ != TxState::Open) return;
+    noteChange();
     logLine("store: a joined transaction ended without commit; the outer one is rolled back too");
     if (sqlite3_get_autocommit(db_.get()) == 0) {
         StatementUse use(rollback_.get());

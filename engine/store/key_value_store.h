@@ -51,6 +51,13 @@ public:
     bool has(std::string_view key) const;
     // Missing, held as an integer, or unreadable reads "".
     std::string getString(std::string_view key) const;
+    // Changes whenever what the reads return may have changed: at each write, transaction end or
+    // retry through this store, and once another connection (another store, another program) has
+    // committed to the file. A caller reading the same keys every frame may keep what it read while
+    // the stamp stays. The first call in each `epoch` (a frame number, say) asks SQLite whether
+    // others committed since the last ask (one small query); later calls in the same epoch do not,
+    // so another connection's commit shows from the next epoch on, this store's own writes at once.
+    uint64_t changeStamp(uint64_t epoch) const;
     // A key holds one type at a time: each setter replaces the other type. False (and a log line) if the
     // write did not land; inside a failed transaction every later write is refused.
     //
@@ -152,6 +159,7 @@ private:
     Statement setInt_;        // upsert ?1 -> integer ?2, text cleared
     Statement setString_;     // upsert ?1 -> text ?2, integer cleared
     Statement dump_;          // every row, ordered by key
+    Statement dataVersion_;   // PRAGMA data_version: changes when another connection has committed
     Statement begin_;         // BEGIN IMMEDIATE: takes the write lock up front so COMMIT cannot hit BUSY
     Statement commit_;        // COMMIT
     Statement rollback_;      // ROLLBACK
@@ -165,6 +173,11 @@ private:
     uint64_t problemCount_ = 0;                          // see problemCount()
     Clock::time_point quietUntil_{};                     // no write is tried before this after a failure
     int lastRc_ = 0;                                     // SQLite result of the last failed step
+    void noteChange() { ++ownChanges_; }                 // a write or transaction end through this store
+    uint64_t ownChanges_ = 0;                            // writes, retries and transaction ends made here
+    mutable uint64_t otherChanges_ = 0;                  // asks that found another connection's commit
+    mutable int64_t seenDataVersion_ = -1;               // data version at the last ask; -1 = never asked
+    mutable uint64_t askedEpoch_ = ~uint64_t{0};         // epoch of the last ask
 };
 
 } // namespace eng

@@ -130,14 +130,17 @@ void AI::probe() {
     default: break; // 3 and 6: keep the steering already chosen
     }
     if (c != 9) escapeSide = 0;
-    // The trace heads are put together in a string kept between probes: a line a bot a frame.
-    if (c == 4 || c == 7) {
-        traceHead.assign("!!!!!!!!!!!!!!!!!!!!!!!!!!!!").append(std::to_string(c)).append("  ");
-        world().log().line(traceHead, numbers(leftDir));
-    }
+    // A line a bot a frame: the head is put together again only when the code or the name changed.
+    if (c == 4 || c == 7)
+        world().log().line(c == 4 ? "!!!!!!!!!!!!!!!!!!!!!!!!!!!!4  " : "!!!!!!!!!!!!!!!!!!!!!!!!!!!!7  ", numbers(leftDir));
     timerRay = kProbeReset;
     wayway = c;
-    traceHead.assign(object().name()).append(" way:").append(std::to_string(c)).append("  ");
+    const std::string& name = object().name();
+    if (traceHeadWay != c || traceHead.compare(0, traceHead.size() - traceHeadTail, name) != 0) {
+        traceHead.assign(name).append(" way:").append(std::to_string(c)).append("  ");
+        traceHeadWay = c;
+        traceHeadTail = traceHead.size() - name.size();
+    }
     world().log().line(traceHead, numbers(targetPos));
 }
 

@@ -36,7 +36,9 @@ private:
     eng::ObjectRef Character;           // the player's ship
     eng::ObjectRef pivotHero;           // the battle point "PivotAI"
     int32_t escapeSide = 0;             // +1 starboard, -1 port: kept while boxed in; 0 when free
-    std::string traceHead;              // the probe's trace line being written, kept for its capacity
+    std::string traceHead;              // the probe's trace head: the ship's name, " way:", the code, two spaces
+    int32_t traceHeadWay = -1;          // the code traceHead was built for; -1 = not built
+    size_t traceHeadTail = 0;           // characters of traceHead after the name
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/types.h"
 #include "engine/core/world.h"
 #include "game/battle/bullet.h"
+#include "game/battle/cannon_arc.h"
 #include "game/battle/controll.h"
 #include "game/battle/game_manager.h"
 
@@ -25,6 +26,7 @@ constexpr float kMuzzleOffset = 0.7f;       // projectile start ahead of the can
 constexpr float kDescentPerRange = 12.f;    // bulletGravity × attackRange: the ball lands just past the range
 constexpr float kMinAttackRange = 0.01f;    // a range not above 0 would make the descent infinite or upward
 constexpr size_t kMuzzleEffect = 1;         // index into GameManager.Effects
+constexpr double kMinArcDistance = 1e-3;    // a target nearer than this (level, world units) is judged the long way
 
 // Bearing from a to b in degrees: 0 toward +z, 90 toward +x.
 float bearing(glm::vec3 a, glm::vec3 b) { return std::atan2(b.x - a.x, b.z - a.z) * eng::kRadToDeg; }
@@ -86,6 +88,17 @@ bool cannonNumber(const std::string& name, int32_t& out) {
     const char* last = first + name.size();
     const auto [end, ec] = std::from_chars(first, last, out);
     return ec == std::errc() && end == last && !name.empty();
+}
+
+// Which side of `arc` a cannon at `mount` turned onto the level bearing of `goal` ends on: its local
+// forward axis is that bearing seen from the rack.
+CannonArc::Side arcSideToward(const CannonArc& arc, const Mount& mount, glm::vec3 goal) {
+    const float dx = goal.x - mount.position.x;
+    const float dz = goal.z - mount.position.z;
+    const double level = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz);
+    if (!(level > kMinArcDistance)) return CannonArc::Side::Unsure;
+    const glm::vec3 ahead(static_cast<float>(dx / level), 0.f, static_cast<float>(dz / level));
+    return arc.sideOf(mount.racked ? glm::conjugate(mount.rackTurn) * ahead : ahead);
 }
 
 } // namespace
@@ -152,24 +165,21 @@ void OnCannon::aim() {
         // steps as yaw() and setEulerAngles(), which would each walk up to the ship for it (and
         // position() a third time).
         const Mount mount = mountOf(t);
+        const glm::vec3 goal = target->transform().position();
+        // An arc cannon clearly refused by its arc ends at its rest facing whatever turn it would
+        // have taken on the way: the side is told from the direction alone. Near the edge the turn
+        // is worked out and its yaw read back, as below.
+        const CannonArc::Side side = isBroadside() ? CannonArc::Side::Unsure : arcSideToward(arc(), mount, goal);
+        if (side == CannonArc::Side::Outside) {
+            restInArc();
+            return;
+        }
         const glm::quat turn = mount.racked ? glm::normalize(mount.rackTurn * t.localRotation()) : t.localRotation();
         const float yaw = eng::Transform::yawOf(turn);
-        const float toTarget = bearing(mount.position, target->transform().position());
+        const float toTarget = bearing(mount.position, goal);
         const glm::quat heading = eng::Transform::fromEuler({0.f, yaw + shortestTurn(yaw, toTarget), 0.f});
         t.setLocalRotation(mount.racked ? glm::inverse(mount.rackTurn) * heading : heading);
-        if (Cnippel) {
-            const float y = t.localYaw(); // [0, 360), relative to the rack
-            if (y > angleCannon && y < 360.f - angleCannon) {
-                shotWide = false;
-                t.setLocalEulerAngles({0.f, 0.f, 0.f});
-            }
-        } else if (BackMine) {
-            const float y = t.localYaw();
-            if (y > 180.f + angleCannon || y < 180.f - angleCannon) {
-                shotWide = false;
-                t.setLocalEulerAngles({0.f, 180.f, 0.f});
-            }
-        }
+        if (side == CannonArc::Side::Unsure && !isBroadside() && arc().outside(t.localYaw())) restInArc();
         return;
     }
     if (!isBroadside()) {
@@ -182,6 +192,18 @@ void OnCannon::aim() {
     const float y = t.localYaw();
     const float k = std::clamp(2.f * world().time().frame, 0.f, 1.f);
     t.setLocalEulerAngles({0.f, y + k * shortestTurn(y, 0.f), 0.f});
+}
+
+const CannonArc& OnCannon::arc() {
+    // Rebuilt only when the content's kind or width changes (the cosine is worked out once).
+    const bool astern = !Cnippel; // a chain-shot cannon that is also marked a mine launcher fires ahead
+    if (arc_.astern() != astern || bitsOf(arc_.halfWidth()) != bitsOf(angleCannon)) arc_ = CannonArc(astern, angleCannon);
+    return arc_;
+}
+
+void OnCannon::restInArc() {
+    shotWide = false;
+    transform().setLocalEulerAngles({0.f, Cnippel ? 0.f : 180.f, 0.f});
 }
 
 // Runs whether or not the cannon may start a salvo: a pending shot always goes off.

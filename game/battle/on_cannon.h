@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/behaviour.h"
 #include "engine/core/type_info.h"
+#include "game/battle/cannon_arc.h"
 
 namespace game {
 
@@ -34,6 +35,8 @@ private:
     void countShot();             // runs the salvo clock; fires when a shot falls due
     Controll* shipStats() const;  // the ship's stats, or nullptr when the ship is gone
     bool isBroadside() const;     // neither chain shot nor mine launcher
+    const CannonArc& arc();       // the firing arc of an arc cannon, from Cnippel, BackMine and angleCannon
+    void restInArc();             // refused by the arc: back to the rest facing, may not fire
 
     bool shotWide = true;         // the cannon may start a salvo
     eng::ObjectRef ship;          // the cannon's ship (parent's parent)
@@ -42,6 +45,7 @@ private:
     float accuracy = 0.f;         // yaw spread of the salvo, degrees
     int32_t numShot = 0;          // shots left in the salvo
     bool sounds = false;          // visible to a camera: shots are heard
+    CannonArc arc_;               // arc() as last built
 };
 
 } // namespace game

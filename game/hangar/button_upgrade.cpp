@@ -58,6 +58,7 @@ void ButtonUpgrade::SetUp() {
     const int32_t hull = hangar::chosenHull(w);
     const int32_t k = savedAmount(hull);
     statKey = profile::upgradeKey(hull, PrefName);
+    readKept = false; // perhaps another key now
     const StatView view = StatView::of(w, hull, PrefName, k, MaxLevel);
     if (view.counted) MaxLevel = view.limit;
     FromV = view.value;
@@ -80,9 +81,17 @@ void ButtonUpgrade::SetUp() {
 
 void ButtonUpgrade::onFrame() {
     eng::World& w = world();
-    // Read anew each frame: a purchase anywhere changes the gold and the amounts.
-    const int32_t k = std::max(w.store().getInt(statKey), 0);
-    const int32_t g = w.store().getInt(profile::keys::kGold);
+    // A purchase anywhere changes the gold and the amounts: read anew whenever the profile may have
+    // changed (two reads a button a frame were most of a hangar frame).
+    const uint64_t stamp = w.store().changeStamp(w.time().frameCount);
+    if (!readKept || stamp != readStamp) {
+        readAmount = w.store().getInt(statKey);
+        readGold = w.store().getInt(profile::keys::kGold);
+        readStamp = stamp;
+        readKept = true;
+    }
+    const int32_t k = std::max(readAmount, 0);
+    const int32_t g = readGold;
     const int32_t s = numberPlus > 0 ? numberPlus : 1;
     const bool on = g >= Price && k / s < MaxLevel;
     if (eng::GameObject* a = upgradeArrow.get())

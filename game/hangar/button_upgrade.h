@@ -42,6 +42,10 @@ private:
     eng::ObjectRef ico;          // child "ico": the stat's icon
     int32_t FromV = 0;           // the value as shown now
     std::string statKey;         // the key read at set-up: "Ship" + chosen hull + PrefName
+    bool readKept = false;       // readAmount and readGold hold what the store had at readStamp
+    uint64_t readStamp = 0;      // the store's change stamp when they were read
+    int32_t readAmount = 0;      // statKey as read
+    int32_t readGold = 0;        // the gold as read
 };
 
 } // namespace game

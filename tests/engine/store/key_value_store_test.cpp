@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -239,6 +240,108 @@ TEST_F(StoreFileTest, AWriteByAnotherProcessIsReadBack) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getInt("Gold"), 4242);
     EXPECT_EQ(store->getString("Nickname"), "Drake");
+}
+
+// ---- change stamp ----------------------------------------------------------------------------------
+
+// What a once-a-frame reader keeps: the values of a few keys, read again only when the stamp moved.
+struct KeptReads {
+    bool kept = false;            // values hold what was read at stamp
+    uint64_t stamp = 0;           // the store's stamp then
+    std::vector<int32_t> values;  // one per key
+    const std::vector<int32_t>& read(const KeyValueStore& store, uint64_t frame, const std::vector<std::string>& keys) {
+        const uint64_t now = store.changeStamp(frame);
+        if (kept && now == stamp) return values;
+        values.clear();
+        for (const std::string& k : keys) values.push_back(store.getInt(k));
+        stamp = now;
+        kept = true;
+        return values;
+    }
+};
+
+TEST_F(StoreFileTest, ChangeStampMovesAtEveryOwnWriteAndTransactionEndWithinAnEpoch) {
+    auto store = openStore();
+    ASSERT_NE(store, nullptr);
+    const uint64_t frame = 7;
+    uint64_t last = store->changeStamp(frame);
+    EXPECT_EQ(store->changeStamp(frame), last) << "nothing happened";
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"setInt", [&] { store->setInt("Gold", 5); }},
+        {"setString", [&] { store->setString("Nick", "Ahab"); }},
+        {"same value again", [&] { store->setInt("Gold", 5); }},
+        {"committed transaction", [&] {
+             auto tx = store->transaction();
+             store->setInt("Gold", 6);
+             tx.commit();
+         }},
+        {"dropped transaction", [&] {
+             auto tx = store->transaction();
+             store->setInt("Gold", 99);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        const uint64_t now = store->changeStamp(frame);
+        EXPECT_NE(now, last) << name;
+        last = now;
+    }
+    EXPECT_EQ(store->getInt("Gold"), 6);
+}
+
+TEST_F(StoreFileTest, AnotherConnectionsCommitMovesTheStampFromTheNextEpoch) {
+    auto mine = openStore();
+    auto theirs = openStore();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    const uint64_t before = mine->changeStamp(1);
+    ASSERT_TRUE(theirs->setInt("Gold", 300));
+    EXPECT_EQ(mine->changeStamp(1), before) << "within one epoch the ask is not repeated";
+    const uint64_t after = mine->changeStamp(2);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(mine->changeStamp(3), after) << "nothing new committed";
+    rawExec(path_, "UPDATE prefs SET ivalue = 301 WHERE key = 'Gold'"); // an outside tool
+    EXPECT_NE(mine->changeStamp(4), after);
+    EXPECT_EQ(mine->getInt("Gold"), 301);
+}
+
+// Seeded writes through two stores on one file and an outside connection, a few a frame: what a
+// reader keeps by the stamp must be, every frame, what reading afresh gives.
+TEST_F(StoreFileTest, ReadsKeptByTheStampMatchFreshReadsEveryFrame) {
+    auto reader = openStore();
+    auto other = openStore();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::vector<std::string> keys = {"Gold", "Ship0maxHp", "Ship0damage"};
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<int> who(0, 5);
+    std::uniform_int_distribution<int> value(-5, 500);
+    std::uniform_int_distribution<size_t> key(0, keys.size() - 1);
+    KeptReads kept;
+    for (uint64_t frame = 1; frame <= 300; ++frame) {
+        // Writes between frames, as the hangar pilot, the console or another program would make them.
+        switch (who(rng)) {
+        case 0: reader->setInt(keys[key(rng)], value(rng)); break;
+        case 1: other->setInt(keys[key(rng)], value(rng)); break;
+        case 2: rawExec(path_, "INSERT OR REPLACE INTO prefs(key, ivalue, svalue) VALUES('" + keys[key(rng)] + "', " +
+                                   std::to_string(value(rng)) + ", NULL)"); break;
+        case 3: {
+            auto tx = reader->transaction();
+            reader->setInt(keys[key(rng)], value(rng));
+            if (value(rng) % 2 == 0) tx.commit();
+            break;
+        }
+        default: break; // a quiet frame
+        }
+        std::vector<int32_t> fresh;
+        for (const std::string& k : keys) fresh.push_back(reader->getInt(k));
+        ASSERT_EQ(kept.read(*reader, frame, keys), fresh) << "frame " << frame;
+        // A write through the reader itself within the frame shows at once.
+        if (frame % 7 == 0) {
+            reader->setInt("Gold", static_cast<int32_t>(frame));
+            ASSERT_EQ(kept.read(*reader, frame, keys)[0], static_cast<int32_t>(frame)) << "frame " << frame;
+        }
+    }
 }
 
 // ---- transactions ----------------------------------------------------------------------------------

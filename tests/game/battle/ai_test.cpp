@@ -324,6 +324,28 @@ TEST_F(AiTest, ShipsOnLayerEightDoNotBlockTheProbes) {
     EXPECT_EQ(aiOf(bot)->wayway, 0);
 }
 
+// The trace head is kept between probes: it must follow both the probe code and a renamed ship.
+TEST_F(AiTest, TraceHeadFollowsTheCodeAndTheShipsName) {
+    load("arena");
+    eng::ObjectRef bot = spawnBot("ai_bot", {0.f, 0.f, 0.f});
+    const uint64_t mark = log().written();
+    world_->frame(world_->time().step);
+    ASSERT_EQ(aiOf(bot)->wayway, 0);
+    bot->setName("Bo"); // shorter: a head kept from "Bot" must not survive as a prefix
+    world_->frame(world_->time().step);
+    island(portBow(4.f), 0.5f);
+    world_->frame(world_->time().step);
+    ASSERT_EQ(aiOf(bot)->wayway, 2);
+    bot->setName("Raider");
+    world_->frame(world_->time().step);
+
+    uint64_t next = 0;
+    std::vector<std::string> heads;
+    for (const std::string& l : log().since(mark, &next))
+        if (l.find(" way:") != std::string::npos) heads.push_back(l.substr(0, l.find("  (")));
+    EXPECT_EQ(heads, (std::vector<std::string>{"Bot way:0", "Bo way:0", "Bo way:2", "Raider way:2"}));
+}
+
 // ---- the player's ship gone
 
 TEST_F(AiTest, WaitsWithHeadingAndFireSettingOnceThePlayersShipIsGone) {

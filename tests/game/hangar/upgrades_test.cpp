@@ -7,9 +7,11 @@
 
 #include "hangar_world.h"
 #include "tests/support/case_name.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -270,6 +272,40 @@ TEST(Upgrades, NoAffordArrowShowsAtLoadWithoutTheGold) {
         h.run(1);
         for (const char* arrow : {"upgradeArrowS1", "upgradeArrowS2", "upgradeArrowC1", "upgradeArrowC2"})
             ASSERT_FALSE(h.active(arrow)) << arrow << " at frame " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The stat buttons keep what they read while the profile stands still; nothing written to it, by
+// this game or by another connection to the same file, may leave them showing the old state.
+TEST(Upgrades, StatButtonsFollowWritesFromThisStoreAndFromAnotherOnTheSameFile) {
+    test_support::TempDir dir("broadside-upgrades");
+    const std::string file = (dir.path() / "profile.db").string();
+    HangarWorld h(file);
+    openShop(h, 50);
+    EXPECT_FALSE(buttonOn(h, "s_damage")) << "50 gold buys no step at 100";
+
+    eng::Log otherLog;
+    std::unique_ptr<eng::KeyValueStore> other = eng::KeyValueStore::open(file, otherLog);
+    ASSERT_NE(other, nullptr);
+    struct Write {
+        bool throughOther;   // the second store, else the game's own
+        const char* key;
+        int32_t value;
+        bool on;             // the damage button afterwards
+    };
+    const Write writes[] = {
+        {true, "Gold", 250, true},          {false, "Gold", 99, false},  {false, "Gold", 100, true},
+        {true, "Ship0damage", 10, false},   {true, "Ship0damage", 8, true}, {true, "Gold", 0, false},
+    };
+    for (const Write& w : writes) {
+        (w.throughOther ? *other : h.store()).setInt(w.key, w.value);
+        h.run(1);
+        EXPECT_EQ(buttonOn(h, "s_damage"), w.on) << w.key << " = " << w.value;
+        EXPECT_EQ(arrowOn(h, "s_damage"), w.on) << w.key << " = " << w.value;
     }
 }
 
