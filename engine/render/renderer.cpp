@@ -753,6 +753,7 @@ bool Renderer::shadeWater(float seconds, int width, int height) {
         glDisable(GL_DEPTH_TEST); // the sea seen from above never hides itself; ships hide it when laid
         drawSea(viewProj, seconds, waterSize_, kViewGridCell);
         drawFoam(viewProj, seconds);
+        if (rehearsing_ && foamRehearsed_ < kSeaVariants * 2) rehearseFoam(viewProj, foamRehearsed_++);
         stats_.waterHalfSize = true;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawTarget));
@@ -1313,6 +1314,104 @@ void Renderer::makeOneAhead() {
     // Then the shader variants nobody has drawn with yet, one a frame (GL compiles and links each).
     for (ShaderVariants* v : {seaProgram_.get(), foamProgram_.get(), uiProgram_.get()})
         if (v->buildOne()) return;
+    if (blendedRehearsed_ < kBlendedRehearsals && view_.camera) {
+        rehearseBlended(blendedRehearsed_++);
+        return;
+    }
+    rehearsing_ = true; // shadeWater then draws the foam's variants over no pixel, one a frame
+}
+
+void Renderer::rehearseFoam(const glm::mat4& viewProj, unsigned key) {
+    // As drawFoam draws its quads into the water's picture: surf and hull foam, with and without the
+    // zone's edge and the fog (a battle's first frame compiled the ones the hangar never uses).
+    GlProgram& p = foamProgram_->get(key);
+    p.use();
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE); // as drawFoam leaves them
+    glDisable(GL_BLEND);
+}
+
+void Renderer::rehearseBlended(unsigned step) {
+    // llvmpipe compiles a program again for each state it is first drawn in (blending, depth test, the
+    // texture's format). The hangar draws no see-through mesh, sprite or text in the scene, so a
+    // battle's first frame compiled those, about 2 ms. Each is drawn here over no pixel, one a frame,
+    // in the state of the pass that draws it (drawBlended), with a texture of the kind it samples there:
+    // step 0 a mesh, 1 a sprite with a picture, 2 a plain one (a bar), 3 to 6 texts.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    if (step == 0) {
+        const GpuMesh* anyMesh = nullptr;
+        for (const auto& [name, m] : meshes_)
+            if (!anyMesh || m.serial < anyMesh->serial) anyMesh = &m; // the same one every run
+        if (anyMesh) {
+            glEnable(GL_DEPTH_TEST);
+            meshProgram_->use();
+            Instance one{};
+            const glm::mat4 identity(1.f);
+            std::copy(glm::value_ptr(identity), glm::value_ptr(identity) + 16, one.model);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            if (instanceCapacity_ < static_cast<GLsizeiptr>(sizeof one)) {
+                instanceCapacity_ = sizeof one;
+                glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof one, &one);
+            glBindVertexArray(anyMesh->vao);
+            glDrawElementsInstanced(GL_TRIANGLES, anyMesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        }
+    } else if (step <= 2) {
+        GLuint picture = whiteTexture_;
+        if (step == 1)
+            for (const std::string& name : spriteLibrary_.names())
+                if (auto it = sprites_.find(name); it != sprites_.end() && it->second) {
+                    picture = it->second;
+                    break;
+                }
+        glDisable(GL_DEPTH_TEST);
+        quadProgram_->use();
+        glUniform1i(quadProgram_->uniform("uMode"), picture == whiteTexture_ ? 0 : 1);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        // A text's texture: one channel, clamped, linear. llvmpipe tells sizes that are powers of two
+        // from those that are not, across and down: one of each of the four.
+        const glm::ivec2 sizes[] = {{3, 3}, {4, 3}, {3, 4}, {4, 4}};
+        const glm::ivec2 size = sizes[std::min<unsigned>(step - 3, 3)];
+        const uint8_t coverage[16] = {};
+        GLuint text = 0;
+        glGenTextures(1, &text);
+        glBindTexture(GL_TEXTURE_2D, text);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.x, size.y, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glDisable(GL_DEPTH_TEST);
+        quadProgram_->use();
+        glUniform1i(quadProgram_->uniform("uMode"), 2);
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDeleteTextures(1, &text);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
 }
 
 } // namespace eng

@@ -86,6 +86,7 @@ public:
     TextCache& textCache() { return *textCache_; }
     size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
     size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
+    unsigned rehearsals() const { return blendedRehearsed_ + foamRehearsed_; } // rehearse* steps run so far
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
@@ -230,8 +231,15 @@ private:
     void drawUiQuad(const UiQuad& q);
     void flushUi(); // draws the queued run
     // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
-    // one picture of the libraries not made yet, else one shader variant not built yet.
+    // one picture of the libraries not made yet, else one shader variant not built yet, else, once,
+    // rehearseBlended.
     void makeOneAhead();
+    // When everything else is made, one a frame: a see-through mesh, sprites and texts drawn over no
+    // pixel (steps below kBlendedRehearsals).
+    void rehearseBlended(unsigned step);
+    static constexpr unsigned kBlendedRehearsals = 7;
+    // The foam variant `key` drawn over no pixel of the water's picture (once rehearsing_, one a frame).
+    void rehearseFoam(const glm::mat4& viewProj, unsigned key);
     // False when nothing of the element (its picture, its text or text field at the most any text of
     // theirs can spread) can reach the window's pixels: it is then skipped, pictures and text unmade.
     static bool mayShow(const UiElement& e, int width, int height);
@@ -326,6 +334,9 @@ private:
     bool fullSizeWater_ = false;               // the sea shaded at the frame's size (setFullSizeWater)
     bool makeAhead_ = true;                    // setMakeAhead
     bool skyEverDrawn_ = false;                // the sky's pass has run once (for real or over no pixel)
+    unsigned blendedRehearsed_ = 0;            // rehearseBlended steps run so far
+    bool rehearsing_ = false;                  // everything else is made ahead: the foam's variants are drawn
+    unsigned foamRehearsed_ = 0;               // foam variants drawn over no pixel so far (keys below it)
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     std::vector<UiInstance> uiRun_;            // quads queued for one draw
     const GlProgram* uiRunProgram_ = nullptr;  // their variant

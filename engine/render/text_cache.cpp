@@ -39,6 +39,42 @@ bool TextCache::takeSpare(const Look& look, TextTexture& tex) {
     return false;
 }
 
+const TextImage* TextCache::findRendered(const Look& look) const {
+    for (auto it = rendered_.rbegin(); it != rendered_.rend(); ++it)
+        if (it->look == look) return &it->image;
+    return nullptr;
+}
+
+void TextCache::keepRendered(const Look& look, const TextImage& image) {
+    const size_t bytes = image.alpha.size();
+    if (bytes > kRenderedBytes) return;
+    rendered_.push_back(Rendered{look, image});
+    renderedBytes_ += bytes;
+    size_t drop = 0;
+    while (drop < rendered_.size() && (rendered_.size() - drop > kRenderedTexts || renderedBytes_ > kRenderedBytes)) {
+        renderedBytes_ -= rendered_[drop].image.alpha.size();
+        ++drop;
+    }
+    rendered_.erase(rendered_.begin(), rendered_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void TextCache::upload(const TextImage& image, TextTexture& tex) {
+    glGenTextures(1, &tex.texture);
+    glBindTexture(GL_TEXTURE_2D, tex.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    tex.width = image.width;
+    tex.height = image.height;
+    if (image.width > 0 && image.height > 0) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     image.alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+}
+
 const TextTexture* TextCache::get(uint64_t owner, const std::string& text, int pixelSize, bool bold,
                                   TextAlign align, uint64_t frame, int maxWidth) {
     if (text.empty() || pixelSize <= 0) return nullptr;
@@ -53,21 +89,13 @@ const TextTexture* TextCache::get(uint64_t owner, const std::string& text, int p
     e.tex = TextTexture{};
     e.look = Look{text, pixelSize, maxWidth, bold, align};
     if (takeSpare(e.look, e.tex)) return e.tex.width > 0 && e.tex.height > 0 ? &e.tex : nullptr;
-    ++rasterizations_;
-    if (rasterizer_.renderFitted(text, pixelSize, bold, align, maxWidth, scratch_) == 0) scratch_ = TextImage{};
-    glGenTextures(1, &e.tex.texture);
-    glBindTexture(GL_TEXTURE_2D, e.tex.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    e.tex.width = scratch_.width;
-    e.tex.height = scratch_.height;
-    if (scratch_.width > 0 && scratch_.height > 0) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, scratch_.width, scratch_.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     scratch_.alpha.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (const TextImage* made = findRendered(e.look)) {
+        upload(*made, e.tex);
+    } else {
+        ++rasterizations_;
+        if (rasterizer_.renderFitted(text, pixelSize, bold, align, maxWidth, scratch_) == 0) scratch_ = TextImage{};
+        upload(scratch_, e.tex);
+        keepRendered(e.look, scratch_);
     }
     return e.tex.width > 0 && e.tex.height > 0 ? &e.tex : nullptr;
 }

@@ -4,6 +4,9 @@
 // owners not drawn for a while, and the old texture of a text that changed, are kept aside for a while
 // by what they show: a new owner showing the same text takes one instead of rasterising it again (the
 // hangar's labels when it is entered again after a battle, a counter going back to a value it showed).
+// The pixels of the texts rasterised lately are kept too (bounded): owners showing the same text at
+// once (every ship's plates show "100" as a battle starts) rasterise it once, each with a texture
+// of its own made from the same pixels.
 #include "engine/render/text_rasterizer.h"
 
 #include <epoxy/gl.h>
@@ -38,9 +41,13 @@ public:
     uint64_t rasterizations() const { return rasterizations_; } // texts rendered since start
     size_t size() const { return entries_.size(); }
     size_t spareCount() const { return spare_.size(); } // textures set aside, at most kSpareTextures
+    size_t renderedCount() const { return rendered_.size(); } // texts whose pixels are kept, at most kRenderedTexts
     // Textures set aside at most: the oldest set aside goes first beyond these.
     static constexpr size_t kSpareTextures = 256;
     static constexpr size_t kSpareBytes = size_t{8} << 20; // of their pixels
+    // Texts whose pixels are kept at most (the oldest rasterised goes first beyond these).
+    static constexpr size_t kRenderedTexts = 64;
+    static constexpr size_t kRenderedBytes = size_t{2} << 20; // of their pixels
     TextRasterizer& rasterizer() { return rasterizer_; }
 
 private:
@@ -61,14 +68,23 @@ private:
         Look look;
         TextTexture tex;
     };
+    struct Rendered {
+        Look look;
+        TextImage image; // as the rasteriser made it
+    };
     void setAside(const Look& look, const TextTexture& tex);
     bool takeSpare(const Look& look, TextTexture& tex); // true with the texture when one shows `look`
     static size_t bytesOf(const TextTexture& tex);
+    const TextImage* findRendered(const Look& look) const;
+    void keepRendered(const Look& look, const TextImage& image);
+    static void upload(const TextImage& image, TextTexture& tex);
 
     TextRasterizer& rasterizer_;
     std::unordered_map<uint64_t, Entry> entries_; // by owner uid
     std::vector<Spare> spare_;                    // set aside, oldest first
     size_t spareBytes_ = 0;                       // pixels held by spare_
+    std::vector<Rendered> rendered_;              // rasterised lately, oldest first
+    size_t renderedBytes_ = 0;                    // pixels held by rendered_
     TextImage scratch_;                           // reused pixels
     uint64_t rasterizations_ = 0;
 };

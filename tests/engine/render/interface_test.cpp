@@ -3,11 +3,13 @@
 // the joystick's pointer.
 #include "tests/engine/render/render_env.h"
 
+#include "engine/render/scene_visuals.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/widgets.h"
 #include "tests/support/case_name.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <cstdio>
@@ -357,6 +359,75 @@ TEST_F(HudWindow, SetAsideTextsAreTakenBackByWhatTheyShowAndBounded) {
     for (int i = 0; i < static_cast<int>(eng::TextCache::kSpareTextures) + 40; ++i)
         cache.get(9005, "N" + std::to_string(i), 12, false, eng::TextAlign::Left, 5);
     EXPECT_LE(cache.spareCount(), eng::TextCache::kSpareTextures);
+}
+
+// A texture's single-channel pixels as uploaded, rows top to bottom (desktop GL reads textures back).
+std::vector<uint8_t> texturePixels(const eng::TextTexture& t) {
+    std::vector<uint8_t> px(static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return px;
+}
+
+// Owners showing the same text at once (a battle's plates all show "100" as it starts) rasterise it
+// once; each gets a texture of its own from the same pixels, so one changing leaves the others as
+// they were. Another size, weight, alignment or width limit is another text.
+TEST_F(HudWindow, TheSameTextShownByManyOwnersAtOnceIsRasterisedOnce) {
+    if (!window->renderer().desktopGl()) GTEST_SKIP() << "textures are read back with desktop GL";
+    eng::TextCache& cache = window->renderer().textCache();
+    const uint64_t start = cache.rasterizations();
+    const int px = eng::TextMesh::kRasterPixels;
+    std::vector<eng::TextTexture> plates;
+    for (uint64_t owner = 7001; owner <= 7016; ++owner) {
+        const eng::TextTexture* t = cache.get(owner, "100", px, true, eng::TextAlign::Center, 1);
+        ASSERT_TRUE(t);
+        plates.push_back(*t);
+    }
+    EXPECT_EQ(cache.rasterizations(), start + 1);
+    const std::vector<uint8_t> first = texturePixels(plates[0]);
+    ASSERT_FALSE(first.empty());
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 200) << "the digits are drawn";
+    for (size_t i = 1; i < plates.size(); ++i) {
+        EXPECT_NE(plates[i].texture, plates[0].texture) << "owner " << i << " has a texture of its own";
+        EXPECT_EQ(plates[i].width, plates[0].width);
+        EXPECT_EQ(plates[i].height, plates[0].height);
+        EXPECT_TRUE(texturePixels(plates[i]) == first) << "owner " << i << ": the same pixels";
+    }
+    cache.get(7001, "351", px, true, eng::TextAlign::Center, 2);
+    EXPECT_TRUE(texturePixels(*cache.get(7002, "100", px, true, eng::TextAlign::Center, 2)) == first)
+        << "one owner changing its text leaves the others' textures alone";
+
+    struct Other { const char* what; int size; bool bold; eng::TextAlign align; int maxWidth; };
+    const Other others[] = {
+        {"size", px - 2, true, eng::TextAlign::Center, 0},
+        {"weight", px, false, eng::TextAlign::Center, 0},
+        {"alignment", px, true, eng::TextAlign::Left, 0},
+        {"width limit", px, true, eng::TextAlign::Center, 40},
+    };
+    uint64_t owner = 7100;
+    for (const Other& o : others) {
+        const uint64_t before = cache.rasterizations();
+        cache.get(++owner, "100", o.size, o.bold, o.align, 3, o.maxWidth);
+        EXPECT_EQ(cache.rasterizations(), before + 1) << "another " << o.what;
+        cache.get(++owner, "100", o.size, o.bold, o.align, 3, o.maxWidth);
+        EXPECT_EQ(cache.rasterizations(), before + 1) << "and that one once too (" << o.what << ")";
+    }
+}
+
+// The pixels kept for that are bounded: past kRenderedTexts texts the oldest goes, and a new owner of
+// it rasterises it again.
+TEST_F(HudWindow, KeptTextPixelsAreBounded) {
+    eng::TextCache& cache = window->renderer().textCache();
+    const int count = static_cast<int>(eng::TextCache::kRenderedTexts) + 20;
+    for (int i = 0; i < count; ++i) cache.get(8000 + static_cast<uint64_t>(i), "K" + std::to_string(i), 20, false, eng::TextAlign::Left, 1);
+    EXPECT_EQ(cache.renderedCount(), eng::TextCache::kRenderedTexts);
+    const uint64_t before = cache.rasterizations();
+    cache.get(9900, "K" + std::to_string(count - 1), 20, false, eng::TextAlign::Left, 1);
+    EXPECT_EQ(cache.rasterizations(), before) << "the newest is still kept";
+    cache.get(9901, "K0", 20, false, eng::TextAlign::Left, 1);
+    EXPECT_EQ(cache.rasterizations(), before + 1) << "the oldest was let go";
 }
 
 // A panel parked off screen costs nothing: neither drawn nor its text made. One whose box is off the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,44 @@ TEST(MadeAhead, TheNextSceneThenPaintsLessAndShowsTheSamePixels) {
         << "so entering the battle paints fewer";
     ASSERT_EQ(made.firstShown.size(), plain.firstShown.size());
     EXPECT_LE(differingPixels(made.firstShown, plain.firstShown), kVaryingPixels) << "the battle's first shown frame differs";
+}
+
+// Once everything is made, the states the hangar never draws in (see-through meshes, sprites and
+// texts in the scene, the foam's variants) are drawn over no pixel, one step a frame: the frames are
+// the same as a run that makes nothing ahead, before, during and after.
+TEST(MadeAhead, RehearsedStatesDrawNoPixel) {
+    struct Run {
+        std::vector<std::vector<uint8_t>> frames; // every tenth frame
+        std::vector<unsigned> rehearsals;         // after every frame
+    };
+    auto play = [](bool ahead) {
+        gfx::ContentWorld cw(BROADSIDE_CONTENT);
+        auto window = gfx::openWindow(640, 360);
+        window->renderer().setMakeAhead(ahead);
+        Run run;
+        EXPECT_TRUE(cw.world().loadSceneNow("Menu"));
+        for (int i = 0; i < 160; ++i) {
+            cw.world().frame(1.f / 60.f);
+            window->render(cw.world());
+            run.rehearsals.push_back(window->renderer().rehearsals());
+            if (i % 10 == 9) window->readPixels(run.frames.emplace_back());
+            window->swap();
+        }
+        return run;
+    };
+    const Run ahead = play(true);
+    const Run plain = play(false);
+    EXPECT_EQ(plain.rehearsals.back(), 0u);
+    ASSERT_GT(ahead.rehearsals.back(), 1u) << "the hangar had time to rehearse";
+    const auto first = static_cast<size_t>(std::find_if(ahead.rehearsals.begin(), ahead.rehearsals.end(),
+                                                        [](unsigned n) { return n > 0; }) -
+                                           ahead.rehearsals.begin());
+    EXPECT_GT(first, 10u) << "only once the meshes, pictures and variants are made";
+    for (size_t i = 1; i < ahead.rehearsals.size(); ++i)
+        EXPECT_LE(ahead.rehearsals[i], ahead.rehearsals[i - 1] + 1) << "one a frame, frame " << i;
+    ASSERT_EQ(ahead.frames.size(), plain.frames.size());
+    for (size_t f = 0; f < ahead.frames.size(); ++f)
+        EXPECT_LE(differingPixels(ahead.frames[f], plain.frames[f]), kVaryingPixels) << "frame " << 10 * f + 9;
 }
 
 } // namespace
