@@ -1389,23 +1389,15 @@ void Renderer::rehearseBlended(unsigned step) {
         // from those that are not, across and down: one of each of the four.
         const glm::ivec2 sizes[] = {{3, 3}, {4, 3}, {3, 4}, {4, 4}};
         const glm::ivec2 size = sizes[std::min<unsigned>(step - 3, 3)];
-        const uint8_t coverage[16] = {};
-        GLuint text = 0;
-        glGenTextures(1, &text);
-        glBindTexture(GL_TEXTURE_2D, text);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.x, size.y, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const TextImage blank{size.x, size.y, std::vector<uint8_t>(static_cast<size_t>(size.x * size.y), 0)};
+        TextTexture text;
+        TextCache::upload(blank, text);
         glDisable(GL_DEPTH_TEST);
         quadProgram_->use();
         glUniform1i(quadProgram_->uniform("uMode"), 2);
         glBindVertexArray(quadVao_);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDeleteTextures(1, &text);
+        glDeleteTextures(1, &text.texture);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

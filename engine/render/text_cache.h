@@ -31,6 +31,10 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
+    // A text's texture as every text gets it: one channel of coverage, linear, clamped (the renderer
+    // also makes one to have llvmpipe compile the text drawing state ahead of a first text).
+    static void upload(const TextImage& image, TextTexture& tex);
+
     // The texture for `owner` showing `text`, never wider than `maxWidth` pixels when that is above 0
     // (TextRasterizer::renderFitted); nullptr when there is nothing to draw.
     const TextTexture* get(uint64_t owner, const std::string& text, int pixelSize, bool bold, TextAlign align,
@@ -77,7 +81,6 @@ private:
     static size_t bytesOf(const TextTexture& tex);
     const TextImage* findRendered(const Look& look) const;
     void keepRendered(const Look& look, const TextImage& image);
-    static void upload(const TextImage& image, TextTexture& tex);
 
     TextRasterizer& rasterizer_;
     std::unordered_map<uint64_t, Entry> entries_; // by owner uid
