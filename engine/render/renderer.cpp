@@ -1142,7 +1142,9 @@ void Renderer::drawUiQuad(const UiQuad& q) {
     const bool radial = q.fill.y > 2.5f;
     const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
     const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
-    const GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
+    const unsigned key = known ? 2 * mode + (radial ? 1 : 0) : kUiComplete;
+    const GlProgram& p = uiProgram_->get(key);
+    uiKeysDrawn_ |= 1u << key;
     if (!uiRun_.empty() && (&p != uiRunProgram_ || q.texture != uiRunTexture_)) flushUi();
     uiRunProgram_ = &p;
     uiRunTexture_ = q.texture;
@@ -1318,6 +1320,15 @@ void Renderer::makeOneAhead() {
         rehearseBlended(blendedRehearsed_++);
         return;
     }
+    if (!fontWarmed_) {
+        warmWorldFont();
+        return;
+    }
+    for (unsigned key = 0; key < kUiComplete; ++key)
+        if (!(uiKeysDrawn_ & (1u << key))) {
+            rehearseInterface(key);
+            return;
+        }
     rehearsing_ = true; // shadeWater then draws the foam's variants over no pixel, one a frame
 }
 
@@ -1337,6 +1348,43 @@ void Renderer::rehearseFoam(const glm::mat4& viewProj, unsigned key) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE); // as drawFoam leaves them
     glDisable(GL_BLEND);
+}
+
+void Renderer::warmWorldFont() {
+    fontWarmed_ = true;
+    TextImage scratch;
+    rasterizer_->render("Player#0123456789", kWorldTextPixels, true, TextAlign::Center, scratch);
+}
+
+void Renderer::rehearseInterface(unsigned key) {
+    uiKeysDrawn_ |= 1u << key;
+    ++uiRehearsed_;
+    const TextImage blank{3, 3, std::vector<uint8_t>(9, 0)};
+    TextTexture text;
+    TextCache::upload(blank, text);
+    GlProgram& p = uiProgram_->get(key);
+    p.use();
+    glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, text.texture);
+    const UiInstance one{{0.f, 0.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.f, 0.f, static_cast<float>(key / 2)},
+                         {1.f, key % 2 ? 3.f : 0.f}};
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    uiInstanceCapacity_ = std::max<GLsizeiptr>(sizeof one, uiInstanceCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof one, &one);
+    glBindVertexArray(uiVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glDeleteTextures(1, &text.texture);
 }
 
 void Renderer::rehearseBlended(unsigned step) {
