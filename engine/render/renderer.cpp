@@ -1142,9 +1142,16 @@ void Renderer::drawUiQuad(const UiQuad& q) {
     const bool radial = q.fill.y > 2.5f;
     const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
     const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
-    const unsigned key = known ? 2 * mode + (radial ? 1 : 0) : kUiComplete;
+    const unsigned wanted = known ? 2 * mode + (radial ? 1 : 0) : kUiComplete;
+    // A variant's first draw has llvmpipe compile a program for its state (up to 7 ms each, most of the
+    // first frame's interface): until a variant has been drawn over no pixel ahead (rehearseInterface,
+    // one a frame), the complete one, which the first frame compiles once for all modes, draws the
+    // same pixels in its place.
+    const bool ready = wanted == kUiComplete || !makeAhead_ || (uiKeysReady_ & (1u << wanted)) != 0;
+    const unsigned key = ready ? wanted : kUiComplete;
+    if (!ready) uiKeysWanted_ |= 1u << wanted;
     const GlProgram& p = uiProgram_->get(key);
-    uiKeysDrawn_ |= 1u << key;
+    uiKeysReady_ |= 1u << key;
     if (!uiRun_.empty() && (&p != uiRunProgram_ || q.texture != uiRunTexture_)) flushUi();
     uiRunProgram_ = &p;
     uiRunTexture_ = q.texture;
@@ -1282,6 +1289,12 @@ void Renderer::draw(World& world, int width, int height) {
 }
 
 void Renderer::makeOneAhead() {
+    // First the interface variants the scene has drawn with the complete one meanwhile.
+    for (unsigned key = 0; key < kUiComplete; ++key)
+        if ((uiKeysWanted_ & ~uiKeysReady_) & (1u << key)) {
+            rehearseInterface(key);
+            return;
+        }
     if (!skyEverDrawn_ && view_.camera) {
         // The hangar and the battles never show the sky: the result screen would compile it in its
         // first frame (several milliseconds with llvmpipe). Drawn once over no pixel, in the state of
@@ -1325,7 +1338,7 @@ void Renderer::makeOneAhead() {
         return;
     }
     for (unsigned key = 0; key < kUiComplete; ++key)
-        if (!(uiKeysDrawn_ & (1u << key))) {
+        if (!(uiKeysReady_ & (1u << key))) {
             rehearseInterface(key);
             return;
         }
@@ -1357,11 +1370,20 @@ void Renderer::warmWorldFont() {
 }
 
 void Renderer::rehearseInterface(unsigned key) {
-    uiKeysDrawn_ |= 1u << key;
+    uiKeysReady_ |= 1u << key;
     ++uiRehearsed_;
     const TextImage blank{3, 3, std::vector<uint8_t>(9, 0)};
     TextTexture text;
     TextCache::upload(blank, text);
+    // The picture mode samples a picture (four channels, with smaller levels), the others are drawn
+    // with whatever the run before left bound, most often a text.
+    GLuint bound = text.texture;
+    if (key / 2 == 2)
+        for (const std::string& name : spriteLibrary_.names())
+            if (auto it = sprites_.find(name); it != sprites_.end() && it->second) {
+                bound = it->second;
+                break;
+            }
     GlProgram& p = uiProgram_->get(key);
     p.use();
     glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
@@ -1371,7 +1393,7 @@ void Renderer::rehearseInterface(unsigned key) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, text.texture);
+    glBindTexture(GL_TEXTURE_2D, bound);
     const UiInstance one{{0.f, 0.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.f, 0.f, static_cast<float>(key / 2)},
                          {1.f, key % 2 ? 3.f : 0.f}};
     glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
