@@ -1378,7 +1378,7 @@ void Renderer::rehearseInterface(unsigned key) {
     // The picture mode samples a picture (four channels, with smaller levels), the others are drawn
     // with whatever the run before left bound, most often a text.
     GLuint bound = text.texture;
-    if (key / 2 == 2)
+    if (key / 2 == 2) // the picture mode
         for (const std::string& name : spriteLibrary_.names())
             if (auto it = sprites_.find(name); it != sprites_.end() && it->second) {
                 bound = it->second;
@@ -1394,7 +1394,8 @@ void Renderer::rehearseInterface(unsigned key) {
     glScissor(0, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, bound);
-    const UiInstance one{{0.f, 0.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.f, 0.f, static_cast<float>(key / 2)},
+    const unsigned mode = key / 2; // and key % 2: with the radial fill
+    const UiInstance one{{0.f, 0.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.f, 0.f, static_cast<float>(mode)},
                          {1.f, key % 2 ? 3.f : 0.f}};
     glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
     uiInstanceCapacity_ = std::max<GLsizeiptr>(sizeof one, uiInstanceCapacity_);
