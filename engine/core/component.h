@@ -38,8 +38,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool destroyed() const { return destroyed_; }
-    // Enabled, not destroyed, and its object is active in the hierarchy.
-    bool activeAndEnabled() const;
+    // Enabled, not destroyed, and its object is active in the hierarchy. Reads this component alone:
+    // the frame asks it of every behaviour and listened renderer, and the object is another cache line.
+    bool activeAndEnabled() const { return enabled_ && !destroyed_ && ownerActive_; }
 
     template <class T> T* getComponent() const;
     const void* classKey() const { return classKey_; } // of the most derived class; set when attached
@@ -55,6 +56,8 @@ private:
     uint64_t uid_ = 0;               // world-unique, never reused
     bool enabled_ = true;            // switched by setEnabled
     bool destroyed_ = false;         // marked; swept at the end of the frame
+    bool ownerActive_ = false;       // the owner's activeInHierarchy(), kept by the owner at attach
+                                     // and at every change of its flag (GameObject::refreshActiveInHierarchy)
 };
 
 // `c` as a T when it is one (or derives from one), else nullptr. A final T is recognised by its class

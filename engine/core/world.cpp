@@ -23,8 +23,11 @@ World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldCon
 
 World::~World() {
     // Destroy everything while the world is still whole: components may look at it on the way out.
-    for (auto& o : owned_)
-        if (o) o->destroyed_ = true;
+    for (auto& o : owned_) {
+        if (!o) continue;
+        o->destroyed_ = true;
+        for (const ComponentSlot& c : o->components_) c->ownerActive_ = false; // as the object reads now
+    }
     graveyard_.clear();
     for (size_t i = 0; i < owned_.size(); ++i) {
         table_.entries_[i].object = nullptr; // handles read absent before the memory goes
@@ -191,7 +194,7 @@ void World::onAttached(Component& c) {
 }
 
 bool World::callable(Behaviour* b) const {
-    return !b->destroyed_ && b->created_ && b->enabled_ && b->owner_->activeInHierarchy();
+    return !b->destroyed_ && b->created_ && b->enabled_ && b->ownerActive_;
 }
 
 bool World::startedAndActive(Behaviour* b) const { return b->started_ && callable(b); }
