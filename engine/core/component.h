@@ -30,7 +30,7 @@ public:
 
     GameObject& object() const { return *owner_; } // the owner outlives its components
     ObjectRef objectRef() const;
-    World& world() const;
+    World& world() const { return *world_; }
     Transform& transform() const;
     const TypeInfo* type() const { return type_; }
     uint64_t uid() const { return uid_; }
@@ -51,6 +51,8 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;   // set once when attached
+    World* world_ = nullptr;        // the owner's world, set with it: asked all through the frame, and
+                                    // the owner is another cache line
     const TypeInfo* type_ = nullptr; // reflection; null for unregistered types
     const void* classKey_ = nullptr; // eng::classKey<most derived class>(), set when attached
     uint64_t uid_ = 0;               // world-unique, never reused

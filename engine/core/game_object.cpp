@@ -65,6 +65,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::string_view typ
                               const void* key) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->world_ = &world_;
     raw->ownerActive_ = activeInHierarchy();
     raw->type_ = world_.types().find(typeName);
     raw->classKey_ = key ? key : (raw->type_ ? raw->type_->classKey : nullptr);
@@ -105,7 +106,6 @@ ObjectRef GameObject::findPath(std::string_view path) const {
 }
 
 ObjectRef Component::objectRef() const { return owner_->ref(); }
-World& Component::world() const { return owner_->world(); }
 Transform& Component::transform() const { return owner_->transform(); }
 
 void Component::setEnabled(bool on) {

@@ -588,7 +588,9 @@ void World::layOut() {
     ++layoutRounds_;
     // Taken out first: a layout that asks for another (or for itself) goes to the next round.
     layingOut_.swap(owedLayouts_);
-    std::sort(layingOut_.begin(), layingOut_.end(), [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; });
+    // Mostly owed in frame order, which is already attachment order: checked in one pass before sorting.
+    const auto byUid = [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; };
+    if (!std::is_sorted(layingOut_.begin(), layingOut_.end(), byUid)) std::sort(layingOut_.begin(), layingOut_.end(), byUid);
     for (Behaviour* b : layingOut_) b->layoutOwed_ = false;
     // A layout may destroy things, whose memory stays until the sweep: a behaviour destroyed by an
     // earlier one of this round is skipped.
