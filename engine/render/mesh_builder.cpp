@@ -90,20 +90,16 @@ void MeshBuilder::box(glm::vec3 c, glm::vec3 h) {
 
 void MeshBuilder::cylinder(glm::vec3 base, float r0, float r1, float height, int segments, bool capBottom,
                            bool capTop) {
-    tube(base, base + glm::vec3(0.f, height, 0.f), r0, r1, segments, false);
-    const int n = std::max(segments, 3);
-    auto ring = [&](float r, float y, int k) {
-        const float a = 2.f * kPi * static_cast<float>(k) / static_cast<float>(n);
-        return base + glm::vec3(std::sin(a) * r, y, std::cos(a) * r);
-    };
-    for (int k = 0; k < n; ++k) {
-        if (capBottom && r0 > 0.f) triangle(base, ring(r0, 0.f, k), ring(r0, 0.f, k + 1), {0, -1, 0});
-        if (capTop && r1 > 0.f)
-            triangle(base + glm::vec3(0, height, 0), ring(r1, height, k), ring(r1, height, k + 1), {0, 1, 0});
-    }
+    // The caps are fans over the side's own rim points, so the solid is closed where both are.
+    tubeWithCaps(base, base + glm::vec3(0.f, height, 0.f), r0, r1, segments, capBottom, capTop);
 }
 
 void MeshBuilder::tube(glm::vec3 from, glm::vec3 to, float r0, float r1, int segments, bool caps) {
+    tubeWithCaps(from, to, r0, r1, segments, caps, caps);
+}
+
+void MeshBuilder::tubeWithCaps(glm::vec3 from, glm::vec3 to, float r0, float r1, int segments, bool capFrom,
+                               bool capTo) {
     const glm::vec3 d = to - from;
     const float len = glm::length(d);
     if (len < 1e-6f) return;
@@ -113,23 +109,23 @@ void MeshBuilder::tube(glm::vec3 from, glm::vec3 to, float r0, float r1, int seg
     const int n = std::max(segments, 3);
     const float slope = (r0 - r1) / len; // outward lean of the normal on a cone
     for (int k = 0; k < n; ++k) {
+        // The last segment ends on the first one's points exactly: the rim closes.
         const float a0 = 2.f * kPi * static_cast<float>(k) / static_cast<float>(n);
-        const float a1 = 2.f * kPi * static_cast<float>(k + 1) / static_cast<float>(n);
+        const float a1 = 2.f * kPi * static_cast<float>((k + 1) % n) / static_cast<float>(n);
         const glm::vec3 e0 = u * std::sin(a0) + v * std::cos(a0);
         const glm::vec3 e1 = u * std::sin(a1) + v * std::cos(a1);
         const glm::vec3 n0 = glm::normalize(e0 + axis * slope);
         const glm::vec3 n1 = glm::normalize(e1 + axis * slope);
         const glm::vec3 p[4] = {from + e0 * r0, from + e1 * r0, to + e1 * r1, to + e0 * r1};
-        const glm::vec3 ta[3] = {p[0], p[1], p[2]};
+        // Counter-clockwise seen from outside, as every closed primitive here.
+        const glm::vec3 ta[3] = {p[0], p[2], p[1]};
         const glm::vec3 na[3] = {n0, n1, n1};
         smoothTriangle(ta, na);
-        const glm::vec3 tb[3] = {p[0], p[2], p[3]};
-        const glm::vec3 nb[3] = {n0, n1, n0};
+        const glm::vec3 tb[3] = {p[0], p[3], p[2]};
+        const glm::vec3 nb[3] = {n0, n0, n1};
         smoothTriangle(tb, nb);
-        if (caps) {
-            if (r0 > 0.f) triangle(from, p[0], p[1], -axis);
-            if (r1 > 0.f) triangle(to, p[3], p[2], axis);
-        }
+        if (capFrom && r0 > 0.f) triangle(from, p[0], p[1], -axis);
+        if (capTo && r1 > 0.f) triangle(to, p[3], p[2], axis);
     }
 }
 
@@ -139,8 +135,14 @@ void MeshBuilder::ellipsoidBands(glm::vec3 c, glm::vec3 r, int nr, int ns, float
     const bool reachesBottom = span >= kPi;
     auto point = [&](int i, int k, glm::vec3& n) {
         const float t = span * static_cast<float>(i) / static_cast<float>(nr); // 0 at the top
-        const float a = 2.f * kPi * static_cast<float>(k) / static_cast<float>(ns);
-        const glm::vec3 unit(std::sin(t) * std::sin(a), std::cos(t), std::sin(t) * std::cos(a));
+        // The last segment ends on the first one's points, and the poles and a dome's rim lie exactly
+        // where they should: the surface closes without cracks.
+        const float a = 2.f * kPi * static_cast<float>(k % ns) / static_cast<float>(ns);
+        float st = std::sin(t), ct = std::cos(t);
+        if (i == 0) st = 0.f, ct = 1.f;
+        else if (i == nr && reachesBottom) st = 0.f, ct = -1.f;
+        else if (i == nr) st = 1.f, ct = 0.f;
+        const glm::vec3 unit(st * std::sin(a), ct, st * std::cos(a));
         n = glm::normalize(unit / r);
         return c + unit * r;
     };
@@ -173,7 +175,7 @@ void MeshBuilder::dome(glm::vec3 c, glm::vec3 r, int rings, int segments) {
     // Flat bottom: a fan from the centre to the equator ring.
     for (int k = 0; k < ns; ++k) {
         const float a0 = 2.f * kPi * static_cast<float>(k) / static_cast<float>(ns);
-        const float a1 = 2.f * kPi * static_cast<float>(k + 1) / static_cast<float>(ns);
+        const float a1 = 2.f * kPi * static_cast<float>((k + 1) % ns) / static_cast<float>(ns);
         triangle(c, c + glm::vec3(std::sin(a0), 0.f, std::cos(a0)) * r, c + glm::vec3(std::sin(a1), 0.f, std::cos(a1)) * r,
                  {0, -1, 0});
     }

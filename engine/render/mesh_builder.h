@@ -72,6 +72,8 @@ public:
     MeshData finish(bool doubleSided);
 
 private:
+    // A tube whose two ends are capped or not each on its own.
+    void tubeWithCaps(glm::vec3 from, glm::vec3 to, float r0, float r1, int segments, bool capFrom, bool capTo);
     void ellipsoidBands(glm::vec3 center, glm::vec3 radii, int rings, int segments, float span); // pole-down rings
     uint32_t add(glm::vec3 p, glm::vec3 n, const Paint& paint);
     glm::vec3 mapPoint(glm::vec3 p) const { return glm::vec3(transform_ * glm::vec4(p, 1.f)); }

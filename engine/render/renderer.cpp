@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawn_pose.h"
+#include "engine/render/mesh_closure.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mip_chain.h"
 #include "engine/render/primitive_meshes.h"
@@ -244,13 +245,16 @@ Renderer::~Renderer() {
 const Renderer::GpuMesh* Renderer::mesh(const std::string& name) {
     if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
     if (unknownMeshes_.count(name)) return nullptr;
-    const MeshData data = meshLibrary_.build(name);
+    MeshData data = meshLibrary_.build(name);
     if (data.vertices.empty() || data.indices.empty()) {
         unknownMeshes_.insert(name);
         if (log_) log_->line(fmt::format("renderer: there is no mesh called '{}'; its renderers draw nothing", name));
         return nullptr;
     }
     GpuMesh m;
+    // A sheet lit from both sides shows its back faces by design; of the others, the closed pieces
+    // (every edge shared once each way) hide theirs and go first, drawn with back faces culled.
+    m.closedCount = data.doubleSided ? 0 : static_cast<GLsizei>(closedPiecesFirst(data));
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     m.radius = data.radius;
     m.doubleSided = data.doubleSided;
@@ -396,6 +400,7 @@ void Renderer::computeView(World& world, int width, int height) {
         view_.proj = glm::perspective(glm::radians(c->fieldOfViewAt(view_.aspect)), view_.aspect, nearClip, farClip);
     }
     view_.viewProj = view_.proj * view_.view;
+    viewMirrors_ = glm::determinant(glm::mat3(view_.view)) < 0.f;
 }
 
 void Renderer::computeEnvironment() {
@@ -579,12 +584,38 @@ void Renderer::uploadInstances(const std::vector<size_t>& order, size_t from, si
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 }
 
-void Renderer::drawMeshRun(const GpuMesh& m, size_t count) {
+void Renderer::drawMeshRun(const GpuMesh& m, size_t count, Facing facing) {
     glUniform1f(meshProgram_->uniform("uDoubleSided"), m.doubleSided ? 1.f : 0.f);
     glBindVertexArray(m.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-    ++stats_.drawCalls;
+    const auto instances = static_cast<GLsizei>(count);
+    GLsizei from = 0;
+    if (facing != Facing::Unknown && m.closedCount > 0) {
+        // Outward faces are counter-clockwise in the mesh; a mirroring model or view turns them round.
+        const bool ccw = (facing == Facing::Kept) != viewMirrors_;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(ccw ? GL_CCW : GL_CW);
+        glDrawElementsInstanced(GL_TRIANGLES, m.closedCount, GL_UNSIGNED_INT, nullptr, instances);
+        glDisable(GL_CULL_FACE);
+        ++stats_.drawCalls;
+        ++stats_.culledDraws;
+        from = m.closedCount;
+    }
+    if (from < m.indexCount) {
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount - from, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(from) * sizeof(uint32_t)), instances);
+        ++stats_.drawCalls;
+    }
     stats_.meshInstances += static_cast<int>(count);
+}
+
+Renderer::Facing Renderer::facingOf(const glm::mat4& model) const {
+    if (!backFaceCulling_) return Facing::Unknown;
+    // A model that flattens the mesh (or nearly) may lay its front and back faces on each other: drawn whole.
+    const float det = glm::determinant(glm::mat3(model));
+    const float scale = maxAxisScale(model);
+    if (!(std::abs(det) > 1e-6f * scale * scale * scale)) return Facing::Unknown;
+    return det > 0.f ? Facing::Kept : Facing::Mirrored;
 }
 
 void Renderer::drawOpaque() {
@@ -604,8 +635,15 @@ void Renderer::drawOpaque() {
         size_t j = i;
         const GpuMesh* m = meshItems_[opaque_[i]].mesh;
         while (j < opaque_.size() && meshItems_[opaque_[j]].mesh == m) ++j;
-        uploadInstances(opaque_, i, j);
-        drawMeshRun(*m, j - i);
+        // Within a batch, instances that face the same way go in one draw, in the batch's order.
+        for (size_t k = i; k < j;) {
+            const Facing facing = facingOf(meshItems_[opaque_[k]].model);
+            size_t l = k + 1;
+            while (l < j && facingOf(meshItems_[opaque_[l]].model) == facing) ++l;
+            uploadInstances(opaque_, k, l);
+            drawMeshRun(*m, l - k, facing);
+            k = l;
+        }
         ++stats_.opaqueBatches;
         i = j;
     }
@@ -1033,7 +1071,7 @@ void Renderer::drawBlended(uint64_t frame) {
                 ++j;
             }
             uploadInstances(opaque_, 0, opaque_.size());
-            drawMeshRun(*m, opaque_.size());
+            drawMeshRun(*m, opaque_.size(), Facing::Unknown); // see-through: its back faces may show
             i = j;
             continue;
         }

@@ -71,6 +71,7 @@ public:
         int uiDraws = 0;        // draws that laid them (runs of one shader variant and texture)
         int opaqueBatches = 0;  // instanced draws of opaque meshes
         int opaqueMeshes = 0;   // distinct meshes among them (one batch each when batching works)
+        int culledDraws = 0;    // draws of closed pieces with their back faces culled
         int foamQuads = 0;      // surf and wake quads laid over the sea
         bool skyDrawn = false;  // the sky pass ran (it is skipped when the sea fills the view)
         bool seaZoneEdge = false; // the sea was drawn with the zone's edge (it may be in view)
@@ -100,6 +101,9 @@ public:
     // Lays runs of interface quads with one draw each (on by default); off, one draw a quad (for
     // comparing the two).
     void setBatchedInterface(bool on) { batchInterface_ = on; }
+    // Leaves out the back faces of the closed pieces of opaque meshes (on by default); off, every
+    // triangle is drawn (for comparing the two).
+    void setBackFaceCulling(bool on) { backFaceCulling_ = on; }
     bool desktopGl() const { return desktop_; }
 
 private:
@@ -108,6 +112,7 @@ private:
         GLuint vbo = 0;            // vertices
         GLuint ibo = 0;            // triangle indices
         GLsizei indexCount = 0;    // indices to draw
+        GLsizei closedCount = 0;   // the first this many are closed pieces', whose back faces never show
         float radius = 0.f;        // mesh-local bounding radius
         bool doubleSided = false;  // thin sheets, lit on the side facing the eye
         glm::vec2 footprint{0.f};  // waterline length and beam, mesh units (wakes)
@@ -205,7 +210,11 @@ private:
     unsigned seaParts() const;
     void drawSky();
     void drawBlended(uint64_t frame);
-    void drawMeshRun(const GpuMesh& m, size_t count);
+    // Which way an instance's model turns the mesh's faces: kept, mirrored (outward faces then wind the
+    // other way on screen), or unknown (flattened, or culling off): then every face is drawn.
+    enum class Facing { Kept, Mirrored, Unknown };
+    Facing facingOf(const glm::mat4& model) const;
+    void drawMeshRun(const GpuMesh& m, size_t count, Facing facing);
     void drawSprite(const SpriteItem& s);
     void drawText(const TextItem& t, uint64_t frame);
     void drawInterface(World& world, int width, int height, uint64_t frame);
@@ -361,6 +370,8 @@ private:
     GLuint foamVao_ = 0, foamInstanceVbo_ = 0; // the unit square with the foam's instance attributes
     GLsizeiptr foamInstanceCapacity_ = 0;      // bytes allocated in foamInstanceVbo_
     bool batchInterface_ = true;               // setBatchedInterface
+    bool backFaceCulling_ = true;              // setBackFaceCulling
+    bool viewMirrors_ = false;                 // this frame's view turns the world's winding round (it flips z)
     glm::vec2 uiScreen_{1.f};                  // the window while the interface is drawn, pixels
 };
 

@@ -65,6 +65,10 @@ MeshData island() {
             const float dy = i >= 4 && i <= 6 ? 0.16f * hashNoise(k, static_cast<int>(i) + 17) : 0.f; // rugged slopes, smooth top
             pts[i * kSeg + k] = {std::sin(a) * rings[i].r * w, rings[i].y + dy, std::cos(a) * rings[i].r * w};
         }
+    // The foot under water is closed by a flat bottom, so the island is one closed solid.
+    b.setPaint(shade(rings[0].shade));
+    for (int k = 0; k < kSeg; ++k)
+        b.triangle({0.f, rings[0].y, 0.f}, pts[(k + 1) % kSeg], pts[k], {0, -1, 0});
     for (size_t i = 0; i + 1 < rings.size(); ++i)
         for (int k = 0; k < kSeg; ++k) {
             const glm::vec3 a = pts[i * kSeg + k];
@@ -179,6 +183,17 @@ MeshData hull(int idx) {
         for (float side : {1.f, -1.f})
             for (size_t k = 1; k + 1 < sec.size(); ++k) b.triangle(c, point(0, k, side), point(0, k + 1, side), {-1, 0, 0});
         b.triangle(c, point(0, 1, 1.f), point(0, 1, -1.f), {-1, 0, 0});
+        // The stern wall's inner face, above the deck between the bulwarks, faces the bow: it meets
+        // the deck's and the bulwarks' edges exactly, so the hull is one closed solid.
+        b.setPaint(segPaint[0]);
+        const glm::vec3 top = point(0, 1, -1.f);
+        glm::vec3 last = point(0, 1, 1.f);
+        for (int p = kPlanks; p >= 0; --p) {
+            glm::vec3 q = point(0, 0, 1.f);
+            q.z *= -1.f + 2.f * static_cast<float>(p) / kPlanks; // as the planks' corners
+            b.triangle(top, last, q, {1, 0, 0});
+            last = q;
+        }
         if (idx >= 2) {
             b.setPaint(fixedColor(1.f, 0.86f, 0.45f));
             const int windows = idx >= 4 ? 3 : 2;
