@@ -131,9 +131,12 @@ void World::dispatchContacts() {
     proxyObjects_.clear();
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        phys::ColliderProxy p;
-        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, poseChanges_)) continue;
-        proxies_.push_back(p);
+        // Made in place: a proxy is 76 bytes, and nearly every collider keeps its one.
+        phys::ColliderProxy& p = proxies_.emplace_back();
+        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, poseChanges_)) {
+            proxies_.pop_back();
+            continue;
+        }
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());
     }
