@@ -49,6 +49,7 @@ double timedFrame(Session& s, eng::Window& window, bool* shownOut) {
     if (shown) {
         window.render(s.world());
         window.renderer().finish();
+        s.scenesAhead().frameShown(s.world()); // in the frame's time, as in the game's own loop
     }
     const auto end = Clock::now();
     if (shown) window.swap();

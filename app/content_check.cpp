@@ -45,6 +45,8 @@ bool zonesClose(const eng::ObjectNode& node, const std::string& file, std::strin
 
 } // namespace
 
+std::vector<std::string> courseScenes() { return {std::begin(kCourse), std::end(kCourse)}; }
+
 bool checkCourseContent(eng::TemplateLibrary& templates, const std::string& startScene, std::string* error) {
     std::string why;
     const std::shared_ptr<const eng::ObjectNode> start = templates.loadScene(startScene, &why);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace eng {
 class TemplateLibrary;
@@ -14,5 +15,8 @@ namespace app {
 // missing or broken file would leave a blank screen for ever. False with `error` naming the file and
 // what is wrong with it.
 bool checkCourseContent(eng::TemplateLibrary& templates, const std::string& startScene, std::string* error);
+
+// The scenes of the game's course, the hangar first.
+std::vector<std::string> courseScenes();
 
 } // namespace app

@@ -57,6 +57,7 @@ FrameStep::Result FrameStep::run(double now) {
     if (mixer_) mixer_->follow(session_.world().audio());
     if (!showsFrame(session_.world(), scenes)) return Result::Held;
     window_.present(session_.world());
+    session_.scenesAhead().frameShown(session_.world());
     return Result::Drawn;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "app/content_check.h"
 #include "app/profile_lock.h"
+#include "app/scenes_ahead.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -69,6 +71,8 @@ public:
     eng::Json analyticsEventsSince() { return analyticsJournal_->takeSince(); }
     game::OutboxAnalytics* analytics() { return analytics_.get(); } // null when no outbox could be had
     game::HouseAdService& ads() { return *ads_; }
+    // The course's scenes read ahead while one of them is shown (a frame loop calls it per shown frame).
+    ScenesAhead& scenesAhead() { return scenesAhead_; }
 
 private:
     Options options_;                           // as given at creation
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<game::AnalyticsJournal> analyticsJournal_; // the world's analytics service, in front of analytics_
     std::unique_ptr<game::HouseAdService> ads_;               // the world's advert provider; outlives the world
     std::unique_ptr<eng::World> world_;         // destroyed first; uses all of the above
+    ScenesAhead scenesAhead_{courseScenes()};  // the window's frames read the course's scenes ahead
     bool storeIsTemporary_ = false; // the profile could not be opened; progress is not being saved
 };
 

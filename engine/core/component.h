@@ -30,7 +30,7 @@ public:
 
     GameObject& object() const { return *owner_; } // the owner outlives its components
     ObjectRef objectRef() const;
-    World& world() const;
+    World& world() const { return *world_; }
     Transform& transform() const;
     const TypeInfo* type() const { return type_; }
     uint64_t uid() const { return uid_; }
@@ -38,8 +38,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool destroyed() const { return destroyed_; }
-    // Enabled, not destroyed, and its object is active in the hierarchy.
-    bool activeAndEnabled() const;
+    // Enabled, not destroyed, and its object is active in the hierarchy. Reads this component alone:
+    // the frame asks it of every behaviour and listened renderer, and the object is another cache line.
+    bool activeAndEnabled() const { return enabled_ && !destroyed_ && ownerActive_; }
 
     template <class T> T* getComponent() const;
     const void* classKey() const { return classKey_; } // of the most derived class; set when attached
@@ -50,11 +51,15 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;   // set once when attached
+    World* world_ = nullptr;        // the owner's world, set with it: asked all through the frame, and
+                                    // the owner is another cache line
     const TypeInfo* type_ = nullptr; // reflection; null for unregistered types
     const void* classKey_ = nullptr; // eng::classKey<most derived class>(), set when attached
     uint64_t uid_ = 0;               // world-unique, never reused
     bool enabled_ = true;            // switched by setEnabled
     bool destroyed_ = false;         // marked; swept at the end of the frame
+    bool ownerActive_ = false;       // the owner's activeInHierarchy(), kept by the owner at attach
+                                     // and at every change of its flag (GameObject::refreshActiveInHierarchy)
 };
 
 // `c` as a T when it is one (or derives from one), else nullptr. A final T is recognised by its class

@@ -44,6 +44,7 @@ void GameObject::refreshActiveInHierarchy() {
     const bool now = activeSelf_ && (p == nullptr || p->activeInHierarchy_);
     if (now == activeInHierarchy_) return; // the subtree below already agrees with it
     activeInHierarchy_ = now;
+    for (const ComponentSlot& c : components_) c->ownerActive_ = now;
     for (const ObjectRef& ch : transform_.children_)
         if (GameObject* g = ch.get()) g->refreshActiveInHierarchy();
 }
@@ -64,6 +65,8 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::string_view typ
                               const void* key) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->world_ = &world_;
+    raw->ownerActive_ = activeInHierarchy();
     raw->type_ = world_.types().find(typeName);
     raw->classKey_ = key ? key : (raw->type_ ? raw->type_->classKey : nullptr);
     raw->uid_ = world_.nextComponentUid();
@@ -103,10 +106,7 @@ ObjectRef GameObject::findPath(std::string_view path) const {
 }
 
 ObjectRef Component::objectRef() const { return owner_->ref(); }
-World& Component::world() const { return owner_->world(); }
 Transform& Component::transform() const { return owner_->transform(); }
-
-bool Component::activeAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
 
 void Component::setEnabled(bool on) {
     if (on == enabled_ || destroyed_) return;

@@ -23,8 +23,11 @@ World::World(const TypeRegistry& types, KeyValueStore& store, Log& log, WorldCon
 
 World::~World() {
     // Destroy everything while the world is still whole: components may look at it on the way out.
-    for (auto& o : owned_)
-        if (o) o->destroyed_ = true;
+    for (auto& o : owned_) {
+        if (!o) continue;
+        o->destroyed_ = true;
+        for (const ComponentSlot& c : o->components_) c->ownerActive_ = false; // as the object reads now
+    }
     graveyard_.clear();
     for (size_t i = 0; i < owned_.size(); ++i) {
         table_.entries_[i].object = nullptr; // handles read absent before the memory goes
@@ -191,7 +194,7 @@ void World::onAttached(Component& c) {
 }
 
 bool World::callable(Behaviour* b) const {
-    return !b->destroyed_ && b->created_ && b->enabled_ && b->owner_->activeInHierarchy();
+    return !b->destroyed_ && b->created_ && b->enabled_ && b->ownerActive_;
 }
 
 bool World::startedAndActive(Behaviour* b) const { return b->started_ && callable(b); }
@@ -585,7 +588,9 @@ void World::layOut() {
     ++layoutRounds_;
     // Taken out first: a layout that asks for another (or for itself) goes to the next round.
     layingOut_.swap(owedLayouts_);
-    std::sort(layingOut_.begin(), layingOut_.end(), [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; });
+    // Mostly owed in frame order, which is already attachment order: checked in one pass before sorting.
+    const auto byUid = [](const Behaviour* a, const Behaviour* b) { return a->uid_ < b->uid_; };
+    if (!std::is_sorted(layingOut_.begin(), layingOut_.end(), byUid)) std::sort(layingOut_.begin(), layingOut_.end(), byUid);
     for (Behaviour* b : layingOut_) b->layoutOwed_ = false;
     // A layout may destroy things, whose memory stays until the sweep: a behaviour destroyed by an
     // earlier one of this round is skipped.

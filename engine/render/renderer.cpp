@@ -1142,7 +1142,16 @@ void Renderer::drawUiQuad(const UiQuad& q) {
     const bool radial = q.fill.y > 2.5f;
     const unsigned mode = static_cast<unsigned>(std::clamp(q.mode, 0, static_cast<int>(kUiModes) - 1));
     const bool known = q.mode == static_cast<int>(mode) && !completeShaders_;
-    const GlProgram& p = uiProgram_->get(known ? 2 * mode + (radial ? 1 : 0) : kUiComplete);
+    const unsigned wanted = known ? 2 * mode + (radial ? 1 : 0) : kUiComplete;
+    // A variant's first draw has llvmpipe compile a program for its state (up to 7 ms each, most of the
+    // first frame's interface): until a variant has been drawn over no pixel ahead (rehearseInterface,
+    // one a frame), the complete one, which the first frame compiles once for all modes, draws the
+    // same pixels in its place.
+    const bool ready = wanted == kUiComplete || !makeAhead_ || (uiKeysReady_ & (1u << wanted)) != 0;
+    const unsigned key = ready ? wanted : kUiComplete;
+    if (!ready) uiKeysWanted_ |= 1u << wanted;
+    const GlProgram& p = uiProgram_->get(key);
+    uiKeysReady_ |= 1u << key;
     if (!uiRun_.empty() && (&p != uiRunProgram_ || q.texture != uiRunTexture_)) flushUi();
     uiRunProgram_ = &p;
     uiRunTexture_ = q.texture;
@@ -1280,6 +1289,12 @@ void Renderer::draw(World& world, int width, int height) {
 }
 
 void Renderer::makeOneAhead() {
+    // First the interface variants the scene has drawn with the complete one meanwhile.
+    for (unsigned key = 0; key < kUiComplete; ++key)
+        if ((uiKeysWanted_ & ~uiKeysReady_) & (1u << key)) {
+            rehearseInterface(key);
+            return;
+        }
     if (!skyEverDrawn_ && view_.camera) {
         // The hangar and the battles never show the sky: the result screen would compile it in its
         // first frame (several milliseconds with llvmpipe). Drawn once over no pixel, in the state of
@@ -1318,6 +1333,15 @@ void Renderer::makeOneAhead() {
         rehearseBlended(blendedRehearsed_++);
         return;
     }
+    if (!fontWarmed_) {
+        warmWorldFont();
+        return;
+    }
+    for (unsigned key = 0; key < kUiComplete; ++key)
+        if (!(uiKeysReady_ & (1u << key))) {
+            rehearseInterface(key);
+            return;
+        }
     rehearsing_ = true; // shadeWater then draws the foam's variants over no pixel, one a frame
 }
 
@@ -1337,6 +1361,53 @@ void Renderer::rehearseFoam(const glm::mat4& viewProj, unsigned key) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE); // as drawFoam leaves them
     glDisable(GL_BLEND);
+}
+
+void Renderer::warmWorldFont() {
+    fontWarmed_ = true;
+    TextImage scratch;
+    rasterizer_->render("Player#0123456789", kWorldTextPixels, true, TextAlign::Center, scratch);
+}
+
+void Renderer::rehearseInterface(unsigned key) {
+    uiKeysReady_ |= 1u << key;
+    ++uiRehearsed_;
+    const TextImage blank{3, 3, std::vector<uint8_t>(9, 0)};
+    TextTexture text;
+    TextCache::upload(blank, text);
+    // The picture mode samples a picture (four channels, with smaller levels), the others are drawn
+    // with whatever the run before left bound, most often a text.
+    GLuint bound = text.texture;
+    if (key / 2 == 2) // the picture mode
+        for (const std::string& name : spriteLibrary_.names())
+            if (auto it = sprites_.find(name); it != sprites_.end() && it->second) {
+                bound = it->second;
+                break;
+            }
+    GlProgram& p = uiProgram_->get(key);
+    p.use();
+    glUniform2f(p.uniform("uScreen"), uiScreen_.x, uiScreen_.y);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, bound);
+    const unsigned mode = key / 2; // and key % 2: with the radial fill
+    const UiInstance one{{0.f, 0.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.f, 0.f, static_cast<float>(mode)},
+                         {1.f, key % 2 ? 3.f : 0.f}};
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo_);
+    uiInstanceCapacity_ = std::max<GLsizeiptr>(sizeof one, uiInstanceCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, uiInstanceCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof one, &one);
+    glBindVertexArray(uiVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glDeleteTextures(1, &text.texture);
 }
 
 void Renderer::rehearseBlended(unsigned step) {

@@ -86,7 +86,8 @@ public:
     TextCache& textCache() { return *textCache_; }
     size_t meshesBuilt() const { return meshes_.size(); }    // meshes made so far (each once, by name)
     size_t picturesMade() const { return sprites_.size(); }  // pictures painted so far (each once, by name)
-    unsigned rehearsals() const { return blendedRehearsed_ + foamRehearsed_; } // rehearse* steps run so far
+    unsigned rehearsals() const { return blendedRehearsed_ + foamRehearsed_ + uiRehearsed_ + (fontWarmed_ ? 1 : 0); } // rehearse* steps run so far
+    unsigned interfaceRehearsals() const { return uiRehearsed_; } // of them, interface variants drawn over no pixel
     // Draws with every part of every shader, as if no variant left anything out (for checking that
     // the variants change no pixel). Off by default.
     void setCompleteShaders(bool on) { completeShaders_ = on; }
@@ -230,14 +231,23 @@ private:
     // variant and texture, in order, so blending is as if each were drawn alone.
     void drawUiQuad(const UiQuad& q);
     void flushUi(); // draws the queued run
-    // Once a scene has been shown a few frames: the sky's pass if it has never run, else one mesh and
-    // one picture of the libraries not made yet, else one shader variant not built yet, else, once,
-    // rehearseBlended.
+    // Once a scene has been shown a few frames: an interface variant the complete one has stood in for
+    // (rehearseInterface), else the sky's pass if it has never run, else one mesh and one picture of
+    // the libraries not made yet, else one shader variant not built yet, else, once, rehearseBlended,
+    // the world's font, and the interface variants never drawn.
     void makeOneAhead();
     // When everything else is made, one a frame: a see-through mesh, sprites and texts drawn over no
     // pixel (steps below kBlendedRehearsals).
     void rehearseBlended(unsigned step);
     static constexpr unsigned kBlendedRehearsals = 7;
+    // The interface variant `key` drawn over no pixel in the interface's state, with a text's texture
+    // bound as most runs of the interface leave it (a picture for the picture mode), after which it
+    // draws for real (the battle's fire button, which the hangar never shows, compiled its state in the
+    // battle's first frame).
+    void rehearseInterface(unsigned key);
+    // Opens the font the scene's texts are rasterised with and renders its figures and the bots'
+    // handle letters once, so a battle's first plates find their glyphs made (nothing is kept or shown).
+    void warmWorldFont();
     // The foam variant `key` drawn over no pixel of the water's picture (once rehearsing_, one a frame).
     void rehearseFoam(const glm::mat4& viewProj, unsigned key);
     // False when nothing of the element (its picture, its text or text field at the most any text of
@@ -337,6 +347,10 @@ private:
     unsigned blendedRehearsed_ = 0;            // rehearseBlended steps run so far
     bool rehearsing_ = false;                  // everything else is made ahead: the foam's variants are drawn
     unsigned foamRehearsed_ = 0;               // foam variants drawn over no pixel so far (keys below it)
+    uint32_t uiKeysReady_ = 0;                 // bit k: the interface variant k has drawn (or been rehearsed)
+    uint32_t uiKeysWanted_ = 0;                // bit k: the complete variant drew in place of variant k
+    unsigned uiRehearsed_ = 0;                 // interface variants drawn over no pixel so far
+    bool fontWarmed_ = false;                  // warmWorldFont has run
     const GlProgram* uiCurrent_ = nullptr;     // the interface variant in use while the interface is drawn
     std::vector<UiInstance> uiRun_;            // quads queued for one draw
     const GlProgram* uiRunProgram_ = nullptr;  // their variant

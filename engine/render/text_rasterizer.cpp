@@ -295,8 +295,7 @@ void TextRasterizer::splitByFont(int pixelSize, bool bold) {
     runs_.swap(pieces_);
 }
 
-bool TextRasterizer::renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out) {
-    out = TextImage{};
+void TextRasterizer::splitLine(std::string_view line, int pixelSize, bool bold) {
     if (hasRightToLeft(line)) {
         splitRuns(line, runs_);
         splitByFont(pixelSize, bold);
@@ -304,6 +303,38 @@ bool TextRasterizer::renderLine(std::string_view line, int pixelSize, bool bold,
         runs_.clear();
         runs_.push_back(Run{std::string(line), false, false});
     }
+}
+
+int TextRasterizer::measureLine(std::string_view line, int pixelSize, bool bold) {
+    splitLine(line, pixelSize, bold);
+    int width = 0;
+    for (const Run& run : runs_) {
+        if (run.utf8.empty()) continue;
+        TTF_Font* f = font(bold, run.arabic, pixelSize);
+        TTF_SetFontDirection(f, run.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(f, run.arabic ? "Arab" : "Latn");
+        // A rendered run's surface is as wide as SDL_ttf measures it.
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, run.utf8.c_str(), &w, &h) == 0) width += w;
+    }
+    return width;
+}
+
+int TextRasterizer::measure(std::string_view text, int pixelSize, bool bold) {
+    int width = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        width = std::max(width, measureLine(text.substr(start, end - start), pixelSize, bold));
+        start = end + 1;
+    }
+    return width;
+}
+
+bool TextRasterizer::renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out) {
+    out = TextImage{};
+    splitLine(line, pixelSize, bold);
     const SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Surface*> parts;
     std::vector<int> ascents;
@@ -380,9 +411,13 @@ int TextRasterizer::renderFitted(std::string_view text, int pixelSize, bool bold
     // Glyph widths do not scale exactly with the size (hinting, rounding), so the estimate is
     // stepped down until the text fits.
     int px = std::clamp(static_cast<int>(static_cast<int64_t>(pixelSize) * maxWidth / out.width), smallest, pixelSize - 1);
+    // Each smaller size is measured, and only the one that fits is rendered (a render at a size a
+    // text has not had before makes every glyph anew, a measure only their outlines' advances).
     for (;;) {
-        if (!render(text, px, bold, align, out)) return 0;
-        if (out.width <= maxWidth) return px;
+        if (measure(text, px, bold) <= maxWidth) {
+            if (!render(text, px, bold, align, out)) return 0;
+            if (out.width <= maxWidth) return px;
+        }
         if (px <= smallest) break;
         --px;
     }

@@ -43,6 +43,10 @@ public:
     int renderFitted(std::string_view text, int pixelSize, bool bold, TextAlign align, int maxWidth, TextImage& out);
     static constexpr float kSmallestFit = 0.5f; // a fitted text shrinks to half its size at most, then is cut
 
+    // The width `render` gives `text` at `pixelSize`, pixels, found from the glyphs' advances without
+    // rendering them (a fitted text is measured at each smaller size and rendered at the one it fits).
+    int measure(std::string_view text, int pixelSize, bool bold);
+
     // The height of one line at `pixelSize`, pixels.
     int lineHeight(int pixelSize, bool bold);
 
@@ -56,6 +60,8 @@ private:
         bool arabic = false; // holds Arabic letters: shaped with the Arabic script (and font)
     };
     bool renderLine(std::string_view line, int pixelSize, bool bold, TextImage& out);
+    void splitLine(std::string_view line, int pixelSize, bool bold); // into runs_, as renderLine lays them
+    int measureLine(std::string_view line, int pixelSize, bool bold);
     std::string cutToWidth(std::string_view text, int pixelSize, bool bold, int maxWidth); // overlong lines end in "…"
     void splitRuns(std::string_view line, std::vector<Run>& runs) const;
     void splitByFont(int pixelSize, bool bold); // Arabic runs: glyphs the Arabic font lacks

@@ -22,23 +22,26 @@ size_t codePoints(std::string_view s) {
     }));
 }
 
-} // namespace
-
-std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap) {
-    PlateSpreadScratch scratch;
-    std::vector<float> lift;
-    spreadPlates(plates, height, gap, scratch, lift);
-    return lift;
-}
-
-void spreadPlates(const std::vector<Plate>& plates, float height, float gap, PlateSpreadScratch& scratch,
-                  std::vector<float>& lift) {
+// Plates from the lowest up, ties in the given order: the order of std::stable_sort by height. The
+// order is (up, index), a total order while no height is NaN, so any correct sort gives the same
+// permutation; starting from the last call's, which the next frame mostly keeps, an insertion sort
+// moves a few plates instead of sorting a thousand again.
+void orderByHeight(const std::vector<Plate>& plates, std::vector<size_t>& order) {
     const size_t n = plates.size();
-    std::vector<size_t>& order = scratch.order;
+    const auto lower = [&](size_t a, size_t b) { return plates[a].up < plates[b].up; };
+    const bool comparable = std::none_of(plates.begin(), plates.end(), [](const Plate& p) { return std::isnan(p.up); });
+    if (comparable && order.size() == n && n > 64) {
+        const auto before = [&](size_t a, size_t b) { return plates[a].up < plates[b].up || (!(plates[b].up < plates[a].up) && a < b); };
+        const size_t budget = 8 * n; // moves allowed before a full sort is the cheaper way
+        size_t moves = 0;
+        for (size_t k = 1; k < n && moves <= budget; ++k)
+            for (size_t m = k; m > 0 && before(order[m], order[m - 1]) && moves <= budget; --m, ++moves)
+                std::swap(order[m], order[m - 1]);
+        if (moves <= budget) return;
+    }
     order.resize(n);
     std::iota(order.begin(), order.end(), size_t{0});
     // Stable by height (insertion sort: a handful of plates, and no buffer to allocate each frame).
-    const auto lower = [&](size_t a, size_t b) { return plates[a].up < plates[b].up; };
     if (n <= 64) {
         for (size_t k = 1; k < n; ++k)
             for (size_t m = k; m > 0 && lower(order[m], order[m - 1]); --m)
@@ -46,6 +49,64 @@ void spreadPlates(const std::vector<Plate>& plates, float height, float gap, Pla
     } else {
         std::stable_sort(order.begin(), order.end(), lower);
     }
+}
+
+// (column, rank) of every plate sorted, as std::sort of the pairs gives them (each pair is distinct),
+// with the distinct columns and where each one's run starts. Columns span few values across a fleet's
+// sea, so the ranks are dealt into their columns' runs in one pass instead of sorted.
+void fileByColumn(const std::vector<size_t>& order, PlateSpreadScratch& scratch) {
+    const size_t n = order.size();
+    const std::vector<int64_t>& columnOf = scratch.columnOf;
+    auto& byColumn = scratch.byColumn;
+    std::vector<int64_t>& columns = scratch.columns;
+    std::vector<size_t>& columnStart = scratch.columnStart;
+    byColumn.resize(n);
+    columns.clear();
+    columnStart.clear();
+    int64_t low = 0, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        low = i == 0 ? columnOf[i] : std::min(low, columnOf[i]);
+        high = i == 0 ? columnOf[i] : std::max(high, columnOf[i]);
+    }
+    const double span = static_cast<double>(high) - static_cast<double>(low); // no overflow for far outliers
+    if (n > 0 && span <= 4.0 * static_cast<double>(n)) {
+        std::vector<size_t>& runOf = scratch.runOf; // per column value from `low`: plates, then run start
+        runOf.assign(static_cast<size_t>(high - low) + 1, 0);
+        for (size_t i = 0; i < n; ++i) ++runOf[static_cast<size_t>(columnOf[i] - low)];
+        size_t at = 0;
+        for (size_t v = 0; v < runOf.size(); ++v) {
+            const size_t count = runOf[v];
+            if (count == 0) continue;
+            columns.push_back(low + static_cast<int64_t>(v));
+            columnStart.push_back(at);
+            runOf[v] = at;
+            at += count;
+        }
+        for (size_t rank = 0; rank < n; ++rank) {
+            const int64_t c = columnOf[order[rank]];
+            byColumn[runOf[static_cast<size_t>(c - low)]++] = {c, rank};
+        }
+    } else {
+        for (size_t rank = 0; rank < n; ++rank)
+            byColumn[rank] = {columnOf[order[rank]], rank};
+        std::sort(byColumn.begin(), byColumn.end());
+        for (size_t k = 0; k < n; ++k) {
+            if (k == 0 || byColumn[k].first != columns.back()) {
+                columns.push_back(byColumn[k].first);
+                columnStart.push_back(k);
+            }
+        }
+    }
+    columnStart.push_back(n);
+}
+
+} // namespace
+
+void spreadPlates(const std::vector<Plate>& plates, float height, float gap, PlateSpreadScratch& scratch,
+                  std::vector<float>& lift) {
+    const size_t n = plates.size();
+    std::vector<size_t>& order = scratch.order;
+    orderByHeight(plates, order);
     // Placed plates by column of the widest plate's width: a plate can only cover plates in its own
     // column and the next ones, so a fleet of a thousand compares each plate with a few neighbours.
     float widest = 1e-3f;
@@ -56,22 +117,10 @@ void spreadPlates(const std::vector<Plate>& plates, float height, float gap, Pla
         columnOf[i] = static_cast<int64_t>(std::floor(plates[i].across / widest));
     // Each column's plates in the order they are placed, in flat arrays: the plates of column k placed
     // so far are the first placedCount[k] of its run, oldest first.
-    auto& byColumn = scratch.byColumn;
-    byColumn.resize(n);
-    for (size_t rank = 0; rank < n; ++rank)
-        byColumn[rank] = {columnOf[order[rank]], rank};
-    std::sort(byColumn.begin(), byColumn.end());
-    std::vector<int64_t>& columns = scratch.columns;
-    std::vector<size_t>& columnStart = scratch.columnStart;
-    columns.clear();
-    columnStart.clear();
-    for (size_t k = 0; k < n; ++k) {
-        if (k == 0 || byColumn[k].first != columns.back()) {
-            columns.push_back(byColumn[k].first);
-            columnStart.push_back(k);
-        }
-    }
-    columnStart.push_back(n);
+    fileByColumn(order, scratch);
+    const auto& byColumn = scratch.byColumn;
+    const std::vector<int64_t>& columns = scratch.columns;
+    const std::vector<size_t>& columnStart = scratch.columnStart;
     std::vector<size_t>& placedCount = scratch.placedCount;
     placedCount.assign(columns.size(), 0);
     const auto slotOf = [&](int64_t column) {
@@ -103,6 +152,13 @@ void spreadPlates(const std::vector<Plate>& plates, float height, float gap, Pla
         }
         ++placedCount[near[1]];
     }
+}
+
+std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap) {
+    PlateSpreadScratch scratch;
+    std::vector<float> lift;
+    spreadPlates(plates, height, gap, scratch, lift);
+    return lift;
 }
 
 void PlateSpread::describe(eng::Describer<PlateSpread>& d) {

@@ -24,7 +24,7 @@ struct Plate {
 std::vector<float> spreadPlates(const std::vector<Plate>& plates, float height, float gap);
 
 // The working lists of spreadPlates, kept between frames so that laying out allocates nothing once
-// they have grown.
+// they have grown, and so that the next frame's sort starts from this frame's order.
 struct PlateSpreadScratch {
     std::vector<size_t> order;       // plates from the lowest up; ties in the given order
     std::vector<int64_t> columnOf;   // each plate's column
@@ -32,6 +32,7 @@ struct PlateSpreadScratch {
     std::vector<int64_t> columns;    // distinct columns, ascending
     std::vector<size_t> columnStart; // where each column's run starts in byColumn; one past the end last
     std::vector<size_t> placedCount; // plates of each column placed so far
+    std::vector<size_t> runOf;       // per column value from the lowest: its plates, then where its run goes
 };
 void spreadPlates(const std::vector<Plate>& plates, float height, float gap, PlateSpreadScratch& scratch,
                   std::vector<float>& lift);

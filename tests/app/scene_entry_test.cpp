@@ -3,6 +3,7 @@
 // hangar with its shop panels not yet parked, the result screen before its figures are filled in).
 #include "app/frame_step.h"
 #include "app/session.h"
+#include "engine/core/template_library.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_layout.h"
@@ -85,6 +86,45 @@ TEST_F(SceneEntry, FramesThatLoadNothingAreAllShown) {
     const eng::World& world = session->world();
     EXPECT_TRUE(app::showsFrame(world, world.scenesLoaded()));
     EXPECT_FALSE(app::showsFrame(world, world.scenesLoaded() - 1));
+}
+
+// The hangar reads the course's scenes ahead, one a frame once it has been shown a few frames, so the
+// battle's loading frame finds its file compiled; each session reads into its own library.
+TEST_F(SceneEntry, TheCourseIsReadAheadOneSceneAFrameAfterTheHangarsFirstFrames) {
+    std::string error;
+    ASSERT_TRUE(session->world().loadSceneNow("Menu", &error)) << error;
+    auto other = test_support::headlessGame(5);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->world().loadSceneNow("Menu", &error)) << error;
+    const eng::TemplateLibrary& library = session->world().templates();
+    const size_t before = library.scenesCompiled();
+    for (uint64_t i = 0; i < app::ScenesAhead::kAfterFrames; ++i) {
+        ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
+        EXPECT_EQ(library.scenesCompiled(), before) << "read during the hangar's first frames, frame " << i;
+    }
+    size_t frames = 0;
+    for (; frames < 20 && !session->scenesAhead().done(); ++frames) {
+        const size_t was = library.scenesCompiled();
+        ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
+        EXPECT_LE(library.scenesCompiled(), was + 1) << "more than one scene read in a frame";
+    }
+    EXPECT_TRUE(session->scenesAhead().done());
+    EXPECT_EQ(library.scenesCompiled(), before + 5) << "the two matches' scenes, the battles and the result screen";
+    EXPECT_EQ(other->world().templates().scenesCompiled(), 1u) << "another session's library was read into";
+    const size_t ahead = library.scenesCompiled();
+    session->world().loadScene("1");
+    EXPECT_EQ(run(), app::FrameStep::Result::Held);
+    EXPECT_EQ(session->world().sceneName(), "1");
+    EXPECT_EQ(library.scenesCompiled(), ahead) << "the battle's file was compiled again as it loaded";
+}
+
+TEST_F(SceneEntry, AScenePastTheCourseReadsNothingAhead) {
+    std::string error;
+    ASSERT_TRUE(session->world().loadSceneNow("benchPlain", &error)) << error;
+    const size_t before = session->world().templates().scenesCompiled();
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(run(), app::FrameStep::Result::Drawn);
+    EXPECT_EQ(session->world().templates().scenesCompiled(), before);
+    EXPECT_FALSE(session->scenesAhead().done());
 }
 
 } // namespace

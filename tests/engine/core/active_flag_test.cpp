@@ -109,4 +109,46 @@ TEST(CoreActiveFlag, AgreesWithTheParentWalkAfterRandomChanges) {
     }
 }
 
+// Each component keeps its own copy of its object's flag (so the frame's asks read the component
+// alone): after any sequence of activations, reparentings, attachments (to active and inactive
+// objects), switches and destroys, every component answers activeAndEnabled() as the long way says.
+TEST(CoreActiveFlag, ComponentsAgreeWithTheParentWalkAfterRandomChanges) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    std::mt19937 rng(4321u);
+    std::vector<eng::ObjectRef> objects;
+    for (int i = 0; i < 12; ++i) objects.push_back(w.createObject(fmt::format("O{}", i)));
+    const auto pick = [&]() -> eng::ObjectRef { return objects[rng() % objects.size()]; };
+    size_t attachedToInactive = 0;
+    for (int op = 0; op < 2000; ++op) {
+        const eng::ObjectRef o = pick();
+        if (!o) continue;
+        switch (rng() % 7) {
+        case 0: o->setActive(!o->activeSelf()); break;
+        case 1: o->transform().setParent(pick(), rng() % 2 == 0); break;
+        case 2: o->transform().setParent({}); break;
+        case 3: objects.push_back(w.createObject("New", pick())); break;
+        case 4:
+            if (!o->activeInHierarchy()) ++attachedToInactive;
+            o->addComponent<Recorder>();
+            break;
+        case 5:
+            if (Recorder* r = o->getComponent<Recorder>()) {
+                if (rng() % 4 == 0) w.destroy(r);
+                else r->setEnabled(!r->enabled());
+            }
+            break;
+        default:
+            if (rng() % 8 == 0) w.destroy(o);
+            break;
+        }
+        if (op % 50 == 0) w.frame(0.02f);
+        for (const eng::ObjectRef& r : w.allObjectsIncludingInactive())
+            for (const eng::ComponentSlot& c : r->components())
+                ASSERT_EQ(c->activeAndEnabled(), c->enabled() && !c->destroyed() && activeByWalk(*r.get()))
+                    << "after change " << op << ": " << r->name();
+    }
+    EXPECT_GT(attachedToInactive, 20u) << "the sequence attaches to inactive objects too";
+}
+
 } // namespace

@@ -82,15 +82,17 @@ TEST(MadeAhead, OneMeshAndOnePictureAFrameOnceASceneHasBeenShownAFewFrames) {
         EXPECT_EQ(meshes[i], meshes[0]) << "frame " << i << ": the scene's own first frames make nothing ahead";
         EXPECT_EQ(pictures[i], pictures[0]) << "frame " << i;
     }
-    // Then one of each a frame, but for the one frame that runs the sky's pass, which the hangar never
-    // draws, instead.
+    // Then one of each a frame, but for the frames that draw, instead, the interface variants the first
+    // frames drew with the complete one, and the one that runs the sky's pass, which the hangar never draws.
     for (size_t i = after; i < meshes.size(); ++i) {
         EXPECT_LE(meshes[i], meshes[i - 1] + 1) << "frame " << i;
         EXPECT_LE(pictures[i], pictures[i - 1] + 1) << "frame " << i;
     }
     const size_t frames = meshes.size() - after;
-    EXPECT_EQ(meshes.back() - meshes[after - 1], frames - 1);
-    EXPECT_EQ(pictures.back() - pictures[after - 1], frames - 1);
+    const size_t interface = r.interfaceRehearsals();
+    EXPECT_GT(interface, 0u) << "the hangar's first frames drew its interface with the complete variant";
+    EXPECT_EQ(meshes.back() - meshes[after - 1], frames - 1 - interface);
+    EXPECT_EQ(pictures.back() - pictures[after - 1], frames - 1 - interface);
     for (int i = 0; i < 80; ++i) {
         cw.world().frame(1.f / 60.f);
         window->render(cw.world());
@@ -118,11 +120,13 @@ TEST(MadeAhead, TheNextSceneThenPaintsLessAndShowsTheSamePixels) {
 
 // Once everything is made, the states the hangar never draws in (see-through meshes, sprites and
 // texts in the scene, the foam's variants) are drawn over no pixel, one step a frame: the frames are
-// the same as a run that makes nothing ahead, before, during and after.
+// the same as a run that makes nothing ahead (whose interface draws with each mode's own variant from
+// the first frame on), before, during and after.
 TEST(MadeAhead, RehearsedStatesDrawNoPixel) {
     struct Run {
-        std::vector<std::vector<uint8_t>> frames; // every tenth frame
+        std::vector<std::vector<uint8_t>> frames; // the first (its interface drawn by the complete variant), then every tenth
         std::vector<unsigned> rehearsals;         // after every frame
+        std::vector<unsigned> states;             // of them, the states the hangar never draws in
     };
     auto play = [](bool ahead) {
         gfx::ContentWorld cw(BROADSIDE_CONTENT);
@@ -133,8 +137,10 @@ TEST(MadeAhead, RehearsedStatesDrawNoPixel) {
         for (int i = 0; i < 160; ++i) {
             cw.world().frame(1.f / 60.f);
             window->render(cw.world());
-            run.rehearsals.push_back(window->renderer().rehearsals());
-            if (i % 10 == 9) window->readPixels(run.frames.emplace_back());
+            const eng::Renderer& r = window->renderer();
+            run.rehearsals.push_back(r.rehearsals());
+            run.states.push_back(r.rehearsals() - r.interfaceRehearsals());
+            if (i == 0 || i % 10 == 9) window->readPixels(run.frames.emplace_back());
             window->swap();
         }
         return run;
@@ -143,15 +149,15 @@ TEST(MadeAhead, RehearsedStatesDrawNoPixel) {
     const Run plain = play(false);
     EXPECT_EQ(plain.rehearsals.back(), 0u);
     ASSERT_GT(ahead.rehearsals.back(), 1u) << "the hangar had time to rehearse";
-    const auto first = static_cast<size_t>(std::find_if(ahead.rehearsals.begin(), ahead.rehearsals.end(),
+    const auto first = static_cast<size_t>(std::find_if(ahead.states.begin(), ahead.states.end(),
                                                         [](unsigned n) { return n > 0; }) -
-                                           ahead.rehearsals.begin());
+                                           ahead.states.begin());
     EXPECT_GT(first, 10u) << "only once the meshes, pictures and variants are made";
     for (size_t i = 1; i < ahead.rehearsals.size(); ++i)
         EXPECT_LE(ahead.rehearsals[i], ahead.rehearsals[i - 1] + 1) << "one a frame, frame " << i;
     ASSERT_EQ(ahead.frames.size(), plain.frames.size());
     for (size_t f = 0; f < ahead.frames.size(); ++f)
-        EXPECT_LE(differingPixels(ahead.frames[f], plain.frames[f]), kVaryingPixels) << "frame " << 10 * f + 9;
+        EXPECT_LE(differingPixels(ahead.frames[f], plain.frames[f]), kVaryingPixels) << "frame " << (f ? 10 * f - 1 : 0);
 }
 
 } // namespace

@@ -162,4 +162,52 @@ TEST_F(Text, TwoLinesOfArabicKeepTheirOwnRows) {
     EXPECT_EQ(inked(two), 2 * inked(one)) << "neither line lost pixels to the other";
 }
 
+// A fitted text is measured at each smaller size and rendered only at the one it fits: the measure
+// must be the rendered width exactly, or a text would be fitted at another size than it used to be.
+TEST_F(Text, MeasuredWidthIsTheRenderedWidth) {
+    const std::string texts[] = {"Player#818208", "Werewolf", " Shadow", "Бешеный Пёс", "Rồng Lửa", "صقر",
+                                 "المستوى 3 (max)", "KILLS\nALIVE 8", "a", ""};
+    for (const std::string& t : texts)
+        for (const int px : {12, 23, 43, 48})
+            for (const bool bold : {false, true}) {
+                const eng::TextImage img = draw(t, px, bold);
+                EXPECT_EQ(raster->measure(t, px, bold), img.width) << "'" << t << "' at " << px << " bold " << bold;
+            }
+}
+
+// The fitted size and pixels are those of rendering at each size down from the one its full width
+// suggests, in turn.
+TEST_F(Text, FittedTextIsTheFirstSmallerSizeThatFits) {
+    struct Case {
+        std::string text;
+        int px;
+        int maxWidth;
+    };
+    const Case cases[] = {{"Player#818208", 48, 374}, {"Player#113111", 48, 300}, {"Бешеный Пёс", 30, 150},
+                          {"المستوى 3 (max)", 32, 140}, {"TWO LINES\nOF TEXT", 40, 160}, {"CAPTAINS", 29, 400},
+                          {"NOT ENOUGH MONEY", 40, 60}};
+    for (const Case& c : cases) {
+        eng::TextImage fitted;
+        const int used = raster->renderFitted(c.text, c.px, true, eng::TextAlign::Center, c.maxWidth, fitted);
+        // Rendering at the full size, then from the size its width suggests down to half of it in turn.
+        int expected = 0;
+        eng::TextImage want = draw(c.text, c.px, true);
+        if (want.width <= c.maxWidth) expected = c.px;
+        const int estimate = std::clamp(c.px * c.maxWidth / std::max(want.width, 1), c.px / 2, c.px - 1);
+        for (int px = estimate; px >= c.px / 2 && expected == 0; --px) {
+            want = draw(c.text, px, true);
+            if (want.width <= c.maxWidth) expected = px;
+        }
+        if (expected == 0) {
+            EXPECT_EQ(used, c.px / 2) << c.text << ": too wide at half size, cut there";
+            EXPECT_LE(fitted.width, c.maxWidth) << c.text;
+            continue;
+        }
+        EXPECT_EQ(used, expected) << c.text;
+        EXPECT_EQ(fitted.width, want.width) << c.text;
+        EXPECT_EQ(fitted.height, want.height) << c.text;
+        EXPECT_TRUE(fitted.alpha == want.alpha) << c.text << ": other pixels";
+    }
+}
+
 } // namespace

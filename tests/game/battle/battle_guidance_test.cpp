@@ -21,6 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,6 +401,100 @@ INSTANTIATE_TEST_SUITE_P(
                       // Columns -1 and 0 (of the widest plate's width): neighbours are compared across them.
                       SpreadCase{"acrossColumns", {{-0.5f, 0.f, 4.f}, {0.5f, 0.f, 4.f}, {3.9f, 0.1f, 4.f}}, {0.f, 2.5f, 4.9f}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The stacking worked out the plain way, each frame from nothing: a stable sort by height, the placed
+// plates filed by sorting (column, rank) pairs. The layout a fleet's bars use keeps its sort from the
+// last frame and deals the plates into columns instead; every lift must come out the same to the bit.
+std::vector<float> plainSpread(const std::vector<game::Plate>& plates, float height, float gap) {
+    const size_t n = plates.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return plates[a].up < plates[b].up; });
+    float widest = 1e-3f;
+    for (const game::Plate& p : plates) widest = std::max(widest, p.width);
+    std::vector<int64_t> columnOf(n);
+    for (size_t i = 0; i < n; ++i) columnOf[i] = static_cast<int64_t>(std::floor(plates[i].across / widest));
+    std::vector<std::pair<int64_t, size_t>> byColumn(n);
+    for (size_t rank = 0; rank < n; ++rank) byColumn[rank] = {columnOf[order[rank]], rank};
+    std::sort(byColumn.begin(), byColumn.end());
+    std::vector<int64_t> columns;
+    std::vector<size_t> start;
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || byColumn[k].first != columns.back()) {
+            columns.push_back(byColumn[k].first);
+            start.push_back(k);
+        }
+    start.push_back(n);
+    std::vector<size_t> placed(columns.size(), 0);
+    const auto slotOf = [&](int64_t c) {
+        const auto it = std::lower_bound(columns.begin(), columns.end(), c);
+        return it != columns.end() && *it == c ? static_cast<size_t>(it - columns.begin()) : columns.size();
+    };
+    std::vector<float> lift(n, 0.f);
+    for (const size_t i : order) {
+        const game::Plate& p = plates[i];
+        const size_t near[3] = {slotOf(columnOf[i] - 1), slotOf(columnOf[i]), slotOf(columnOf[i] + 1)};
+        for (size_t pass = 0; pass <= n; ++pass) {
+            bool moved = false;
+            for (const size_t slot : near) {
+                if (slot == columns.size()) continue;
+                for (size_t m = start[slot]; m < start[slot] + placed[slot]; ++m) {
+                    const size_t j = order[byColumn[m].second];
+                    const game::Plate& q = plates[j];
+                    const bool sideBySide = std::abs(p.across - q.across) >= 0.5f * (p.width + q.width);
+                    const float bottom = p.up + lift[i], other = q.up + lift[j];
+                    if (sideBySide || bottom >= other + height + gap || other >= bottom + height + gap) continue;
+                    lift[i] = other + height + gap - p.up;
+                    moved = true;
+                }
+            }
+            if (!moved) break;
+        }
+        ++placed[near[1]];
+    }
+    return lift;
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Seeded fleets drifting frame after frame through one scratch (most frames keep the last order; some
+// reshuffle everything, change the fleet's size, put equal heights side by side or a ship far out
+// across, which files the columns by sorting), each frame's lifts against the plain layout's.
+TEST(PlateSpreading, KeptOrderGivesThePlainLayoutBitForBit) {
+    for (const size_t ships : {size_t{65}, size_t{200}, size_t{1000}}) {
+        std::mt19937 rng(static_cast<uint32_t>(ships));
+        std::uniform_real_distribution<float> unit(0.f, 1.f);
+        const float radius = 9.f * std::sqrt(static_cast<float>(ships));
+        std::vector<game::Plate> plates(ships);
+        for (game::Plate& p : plates)
+            p = {radius * (2.f * unit(rng) - 1.f), radius * (2.f * unit(rng) - 1.f), 5.6f + 4.f * unit(rng) * unit(rng)};
+        game::PlateSpreadScratch scratch;
+        std::vector<float> lift;
+        size_t stacked = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            for (game::Plate& p : plates) { // a frame's sailing, and the camera's drift
+                p.across += 0.4f * (unit(rng) - 0.5f);
+                p.up += 0.4f * (unit(rng) - 0.5f);
+            }
+            if (frame % 13 == 7) std::shuffle(plates.begin(), plates.end(), rng);
+            if (frame % 11 == 5) plates[3].up = plates[4].up = plates[5].up; // equal heights: the list order decides
+            if (frame % 17 == 9) plates[1].across = 1e6f;                   // one far out across
+            if (frame == 20) plates.pop_back();                              // a ship sunk
+            if (frame == 30) plates.push_back(plates[0]);                    // one on another's very spot
+            game::spreadPlates(plates, 2.6f, 0.2f, scratch, lift);
+            const std::vector<float> plain = plainSpread(plates, 2.6f, 0.2f);
+            ASSERT_EQ(lift.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bitsOf(lift[i]), bitsOf(plain[i])) << ships << " ships, frame " << frame << ", plate " << i;
+            stacked += static_cast<size_t>(std::count_if(plain.begin(), plain.end(), [](float l) { return l > 0.f; }));
+        }
+        EXPECT_GT(stacked, ships) << "the fleets are crowded enough to stack plates";
+    }
+}
 
 // Two ships on the very same spot: each plate (hit-point bar up to the top of its name) shows whole.
 TEST_F(BattleGuidance, PlatesOfOverlappingShipsDoNotOverlap) {
