@@ -56,7 +56,7 @@ void Autopilot::drive(eng::World& world, std::mt19937& rng) {
 }
 
 game::GameManager* Autopilot::manager(eng::World& world) {
-    return world.findComponent<game::GameManager>("GameManager");
+    return game::GameManager::find(world, manager_);
 }
 
 void Autopilot::perturb(eng::World& world, game::GameManager* gm, std::mt19937& rng) {

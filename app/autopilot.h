@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/handle.h"
+
 #include <random>
 
 namespace eng {
@@ -38,7 +40,7 @@ public:
 
 private:
     // `gm` is the world's match manager as found this frame, or nullptr outside a match.
-    static game::GameManager* manager(eng::World& world);
+    game::GameManager* manager(eng::World& world);
     bool steer(eng::World& world, game::GameManager* gm, float offsetDegrees, bool hold); // false: no ship to sail
     void perturb(eng::World& world, game::GameManager* gm, std::mt19937& rng);
     void perturbNovice(std::mt19937& rng);
@@ -59,6 +61,7 @@ private:
     float heldHeading_ = 0.f;     // novice: heading the stick is held at, radians
     bool holding_ = false;        // novice: heldHeading_ has been set
     float driftTimer_ = 0.f;      // novice: seconds left in which it forgets the zone
+    eng::ObjectRef manager_;      // the match manager's object as last found (GameManager::find)
 };
 
 } // namespace app

@@ -169,7 +169,8 @@ private:
         double playerSunkAt = 0.0;          // simulated seconds into the battle
         // Read around each frame: the manager is gone once the result screen has loaded. What is
         // read after one frame is what the next one starts from (nothing runs between them).
-        const game::GameManager* gm = world_.findComponent<game::GameManager>("GameManager");
+        eng::ObjectRef known; // the manager's object, looked up by name only when it is gone
+        const game::GameManager* gm = game::GameManager::find(world_, known);
         while (world_.sceneName() == scene && frames * kFrame < kBattleCapSeconds) {
             if (gm) sunk = sinkingsOf(*gm);
             const bool afloat = gm && playerAfloat(*gm);
@@ -177,7 +178,7 @@ private:
             picker_.drive(world_, rng_);
             world_.frame(kFrame);
             ++frames;
-            gm = world_.findComponent<game::GameManager>("GameManager");
+            gm = game::GameManager::find(world_, known);
             if (afloat && gm && !playerSunkBy && !playerAfloat(*gm)) {
                 playerSunkBy = sunkBy(sunk, sinkingsOf(*gm));
                 playerSunkAt = static_cast<double>(frames) * kFrame;

@@ -54,19 +54,29 @@ struct KnownBody {
 
 uint64_t uidOf(const Rigidbody* r) { return r ? r->uid() : 0; }
 
+// The world rotation and scale of the object the last collider's pose was worked out on: colliders on
+// one object (a hull carries two or three, one after another) share them, and nothing moves while the
+// step makes its proxies.
+struct ObjectTurn {
+    const GameObject* object = nullptr; // whose; nullptr = none yet
+    glm::quat rotation{1, 0, 0, 0};     // its world rotation, as poseOf works it out
+    glm::vec3 scale{1.f};               // its world scale, likewise
+};
+
 // Deeper hierarchies than this take the general path: a ship's colliders sit two or three levels down.
 constexpr size_t kPoseDepth = 16;
 
 // All four from one walk up the ancestors instead of four, with the very same arithmetic in the same
 // order as the Transform calls (point bottom-up, rotation and scale top-down), so every bit is the same.
 // `now` is World::poseChanges(), taken as the known body's new stamp when it is found again.
-ColliderPose poseOf(const Collider& c, KnownBody known, uint64_t now) {
+ColliderPose poseOf(const Collider& c, KnownBody known, ObjectTurn& last, uint64_t now) {
     GameObject* chain[kPoseDepth]; // the object, then its ancestors up to the top
     size_t n = 0;
     bool bodyStands = known.stamp != 0;
     for (GameObject* a = &c.object(); a; a = a->transform().parent().get()) {
         if (n == kPoseDepth) {
             const Transform& t = c.object().transform();
+            last.object = nullptr;
             return {t.transformPoint(c.center), t.rotation(), t.lossyScale(), uidOf(bodyOf(c.object()))};
         }
         bodyStands = bodyStands && a->transform().structureStamp() <= known.stamp;
@@ -85,6 +95,11 @@ ColliderPose poseOf(const Collider& c, KnownBody known, uint64_t now) {
         const Transform& t = chain[i]->transform();
         pose.center = t.localPosition() + t.localRotation() * (t.localScale() * pose.center);
     }
+    if (last.object == chain[0]) {
+        pose.rotation = last.rotation;
+        pose.scale = last.scale;
+        return pose;
+    }
     const Transform& top = chain[n - 1]->transform();
     pose.rotation = top.localRotation();
     pose.scale = top.localScale();
@@ -93,12 +108,13 @@ ColliderPose poseOf(const Collider& c, KnownBody known, uint64_t now) {
         pose.rotation = glm::normalize(pose.rotation * t.localRotation());
         pose.scale = pose.scale * t.localScale();
     }
+    last = {chain[0], pose.rotation, pose.scale};
     return pose;
 }
 
-bool toProxy(Collider& c, phys::ColliderProxy& p, KnownBody known, uint64_t now) {
+bool toProxy(Collider& c, phys::ColliderProxy& p, KnownBody known, ObjectTurn& last, uint64_t now) {
     GameObject& g = c.object();
-    const ColliderPose pose = poseOf(c, known, now);
+    const ColliderPose pose = poseOf(c, known, last, now);
     const glm::vec3 s = pose.scale;
     p.id = c.uid();
     p.center = pose.center;
@@ -129,11 +145,15 @@ void World::dispatchContacts() {
     proxies_.clear();
     proxyOwners_.clear();
     proxyObjects_.clear();
+    ObjectTurn last;
     for (Collider* c : colliders_) {
         if (!c->activeAndEnabled()) continue;
-        phys::ColliderProxy p;
-        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, poseChanges_)) continue;
-        proxies_.push_back(p);
+        // Made in place: a proxy is 76 bytes, and nearly every collider keeps its one.
+        phys::ColliderProxy& p = proxies_.emplace_back();
+        if (!toProxy(*c, p, {c->knownBody_.stamp, c->knownBody_.body}, last, poseChanges_)) {
+            proxies_.pop_back();
+            continue;
+        }
         proxyOwners_.push_back(c);
         proxyObjects_.push_back(c->objectRef());
     }

@@ -229,14 +229,17 @@ void CollisionWorld::sweepContacts(const std::vector<ColliderProxy>& proxies) {
             const uint32_t l = sweepOrder_[q];
             if (bounds_[l].min.x > end) break;
             if (solid && l < solidCount_) continue; // two solids never make a contact
-            if (boundsOverlap(bounds_[k], bounds_[l])) considerContact(proxies, k, l); // most meet only in x
+            if (boundsOverlap(bounds_[k], bounds_[l])) considerMeeting(proxies, k, l); // most meet only in x
         }
     }
 }
 
 // The cheap rejections stay here; only pairs whose bounds meet pay for the shape test.
 void CollisionWorld::considerContact(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l) {
-    if (!boundsOverlap(bounds_[k], bounds_[l])) return;
+    if (boundsOverlap(bounds_[k], bounds_[l])) considerMeeting(proxies, k, l);
+}
+
+void CollisionWorld::considerMeeting(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l) {
     if (bodyOf_[k] != 0 && bodyOf_[k] == bodyOf_[l]) return; // contacts need two bodies
     recordIfTouching(proxies, usable_[k], usable_[l]);
 }

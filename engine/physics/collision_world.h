@@ -113,6 +113,8 @@ private:
     // Records the pair of usable colliders k and l when their bounds and shapes meet and they are not
     // of one body; the order of k and l does not matter.
     void considerContact(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l);
+    // considerContact for a pair whose bounds are already known to meet (the sweep tests them first).
+    void considerMeeting(const std::vector<ColliderProxy>& proxies, uint32_t k, uint32_t l);
     void recordIfTouching(const std::vector<ColliderProxy>& proxies, uint32_t i, uint32_t j);
     void offerRayCandidate(uint32_t solid, glm::vec3 origin, glm::vec3 dir, float maxDistance, uint32_t layerMask,
                            std::optional<RayHit>& best) const;

@@ -20,6 +20,14 @@
 
 namespace game {
 
+GameManager* GameManager::find(eng::World& world, eng::ObjectRef& known) {
+    if (eng::GameObject* g = known.get(); g && g->activeInHierarchy() && g->name() == kObjectName)
+        if (auto* gm = g->getComponent<GameManager>()) return gm;
+    known = world.find(kObjectName);
+    eng::GameObject* g = known.get();
+    return g ? g->getComponent<GameManager>() : nullptr;
+}
+
 namespace {
 
 constexpr float kEndDelay = 2.5f;          // seconds from the end of a match to the result screen

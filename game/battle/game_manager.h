@@ -27,7 +27,13 @@ BattleResult battleResult(int32_t place, int32_t leave, float timer);
 class GameManager final : public eng::Behaviour {
 public:
     static constexpr const char* kTypeName = "GameManager";
+    static constexpr const char* kObjectName = "GameManager"; // the object a scene keeps its manager on
     static void describe(eng::Describer<GameManager>& d);
+
+    // What world.findComponent<GameManager>(kObjectName) answers, with no search by name while `known`
+    // (the object found last time; updated here) is still live, active, so named and a manager: a scene
+    // has one manager, and callers ask every frame.
+    static GameManager* find(eng::World& world, eng::ObjectRef& known);
 
     bool GameScene = true;                      // a level scene; false in the hangar
     bool Tutorial = false;                      // the tutorial scene: no experience, the end is not handled here

@@ -201,9 +201,19 @@ const CannonArc& OnCannon::arc() {
     return arc_;
 }
 
+// A refused arc cannon is put back every frame while its target stays outside the arc: once it is
+// there, the write would store the very same turn, so the turn is worked out once and the write skipped.
 void OnCannon::restInArc() {
     shotWide = false;
-    transform().setLocalEulerAngles({0.f, Cnippel ? 0.f : 180.f, 0.f});
+    const float restYaw = Cnippel ? 0.f : 180.f;
+    if (bitsOf(restTurn_.yaw) != bitsOf(restYaw)) restTurn_ = {restYaw, eng::Transform::fromEuler({0.f, restYaw, 0.f})};
+    eng::Transform& t = transform();
+    const glm::quat q = t.localRotation();
+    const glm::quat& rest = restTurn_.turn;
+    if (bitsOf(q.w) == bitsOf(rest.w) && bitsOf(q.x) == bitsOf(rest.x) && bitsOf(q.y) == bitsOf(rest.y) &&
+        bitsOf(q.z) == bitsOf(rest.z))
+        return;
+    t.setLocalEulerAngles({0.f, restYaw, 0.f});
 }
 
 // Runs whether or not the cannon may start a salvo: a pending shot always goes off.

@@ -3,6 +3,8 @@
 #include "engine/core/type_info.h"
 #include "game/battle/cannon_arc.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace game {
 
 class Controll;
@@ -46,6 +48,11 @@ private:
     int32_t numShot = 0;          // shots left in the salvo
     bool sounds = false;          // visible to a camera: shots are heard
     CannonArc arc_;               // arc() as last built
+    struct RestTurn {
+        float yaw = -1.f;             // local yaw of the rest facing, degrees; -1 = not worked out yet
+        glm::quat turn{1, 0, 0, 0};   // Transform::fromEuler of that yaw, as setLocalEulerAngles stores it
+    };
+    RestTurn restTurn_;           // restInArc's facing, worked out once
 };
 
 } // namespace game

@@ -37,7 +37,7 @@ void ZoneWarning::onFrame() {
             if (eng::GameObject* p = panel.get()) p->setActive(false);
         }
     }
-    const auto* gm = world().findComponent<GameManager>("GameManager");
+    const GameManager* gm = GameManager::find(world(), manager_);
     const eng::GameObject* ship = gm ? gm->Character.get() : nullptr;
     const auto* ctrl = ship ? ship->getComponent<Controll>() : nullptr;
     if (!ctrl) return;

@@ -25,6 +25,7 @@ private:
     void open();
     int32_t seenHits = 0;     // the ship's zone hits already answered
     bool armed = true;        // the next zone damage warns
+    eng::ObjectRef manager_;  // the match manager's object as last found (GameManager::find)
 };
 
 } // namespace game

@@ -381,3 +381,69 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StepProxyRandom, testing::Values(1u, 2u, 3u, 4u)
 
 } // namespace
 } // namespace bst
+
+namespace bst {
+namespace {
+
+// Colliders sharing an object (a hull carries two or three) share its world turn and scale within a
+// step: each must still get its own object's, after every object moved, turned or grew, and when an
+// object between two others on the list is on another chain or deeper than the one-walk path goes.
+TEST(StepProxy, CollidersSharingAnObjectEachGetTheirObjectsPose) {
+    TestWorld tw;
+    eng::World& w = tw.world();
+    std::vector<const Collider*> order; // every collider, as attached
+    const auto attach = [&](ObjectRef g, int count, glm::vec3 centre) {
+        for (int k = 0; k < count; ++k) {
+            if (k % 2 == 0) {
+                auto* s = g->addComponent<SphereCollider>();
+                s->center = centre + glm::vec3(0.5f * static_cast<float>(k), 0.f, 0.f);
+                order.push_back(s);
+            } else {
+                auto* b = g->addComponent<BoxCollider>();
+                b->center = centre - glm::vec3(0.f, 0.f, 0.3f * static_cast<float>(k));
+                b->size = {1.f, 2.f, 3.f};
+                order.push_back(b);
+            }
+        }
+    };
+    ObjectRef ship = w.createObject("Ship");
+    ObjectRef body = w.createObject("Body", ship);
+    ObjectRef hull = w.createObject("Hull", body);
+    ObjectRef other = w.createObject("Other", ship);
+    ObjectRef deep = w.createObject("Deep");
+    for (int level = 0; level < 18; ++level) { // past the one-walk depth
+        deep = w.createObject("Level", deep);
+        deep->transform().setLocalEulerAngles({0.f, 5.f, 0.f});
+    }
+    ship->transform().setLocalPosition({3.f, 0.f, -2.f});
+    ship->transform().setLocalEulerAngles({0.f, 40.f, 0.f});
+    body->transform().setLocalScale({1.f, 2.f, 1.5f});
+    hull->transform().setLocalEulerAngles({0.f, -15.f, 0.f});
+    other->transform().setLocalEulerAngles({0.f, 70.f, 0.f});
+    other->transform().setLocalScale({2.f, 1.f, 1.f});
+    attach(hull, 3, {0.f, 0.f, 1.f});
+    attach(other, 2, {1.f, 0.f, 0.f});
+    attach(hull, 2, {0.f, 1.f, 0.f}); // the same object again, after another
+    attach(deep, 2, {0.f, 0.f, 2.f});
+    attach(ship, 2, {0.f, 0.f, 0.f});
+
+    const float dt = w.time().step;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> turn(-30.f, 30.f), nudge(-1.f, 1.f);
+    for (int step = 0; step < 12; ++step) {
+        tw.run(1, dt);
+        const std::vector<ColliderProxy>& got = w.stepProxies();
+        ASSERT_EQ(got.size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_TRUE(sameProxy(got[i], freshProxy(*order[i]))) << "step " << step << ", collider " << i;
+        for (ObjectRef g : {ship, hull, other, deep}) {
+            eng::Transform& t = g->transform();
+            t.setLocalEulerAngles({0.f, t.localEulerAngles().y + turn(rng), 0.f});
+            t.setLocalPosition(t.localPosition() + glm::vec3(nudge(rng), 0.f, nudge(rng)));
+        }
+        if (step % 3 == 1) hull->transform().setLocalScale({1.f + 0.1f * static_cast<float>(step), 1.f, 1.f});
+    }
+}
+
+} // namespace
+} // namespace bst

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -266,6 +267,47 @@ TEST_F(CannonsTest, ArcCannonsFireOnlyInsideTheirArcAndRestWhenRefused) {
         runFor(1.f);
         EXPECT_EQ(shotsFrom(c.cannon), c.fires ? 1u : 0u) << c.cannon << " at " << c.offset;
     }
+}
+
+// The rest turn a refused arc cannon is put back to, bit for bit what setting its yaw writes: kept
+// frame after frame, restored after something turned the cannon, and redone when its kind changes.
+bool sameTurn(glm::quat a, glm::quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(CannonsTest, RefusedArcCannonStaysAtExactlyItsRestTurn) {
+    struct Case {
+        Loadout loadout;
+        std::string cannon;
+        float outside; // a target bearing its arc refuses, degrees off the bow
+        float restYaw; // its local rest yaw, degrees
+    };
+    for (const Case& c : {Case{kOneMine, "mineCannon", 90.f, 180.f}, Case{kOneChain, "cnippelCannon", 120.f, 0.f}}) {
+        fresh();
+        ship().transform().setEulerAngles({0.f, 90.f, 0.f});
+        start(c.loadout);
+        placeTarget(c.cannon, c.outside);
+        aimAtTarget();
+        eng::Transform& t = cannon(c.cannon).transform();
+        const glm::quat rest = eng::Transform::fromEuler({0.f, c.restYaw, 0.f});
+        for (int frame = 0; frame < 3; ++frame) {
+            step();
+            EXPECT_TRUE(sameTurn(t.localRotation(), rest)) << c.cannon << " frame " << frame;
+        }
+        t.setLocalEulerAngles({0.f, 45.f, 0.f}); // turned by something else
+        step();
+        EXPECT_TRUE(sameTurn(t.localRotation(), rest)) << c.cannon << " after a turn";
+    }
+    // A mine launcher made a chain-shot cannon rests ahead from then on, and refuses what lies astern.
+    fresh();
+    start(kOneMine);
+    placeTarget("mineCannon", 90.f);
+    aimAtTarget();
+    step();
+    auto* launcher = cannon("mineCannon").getComponent<game::OnCannon>();
+    ASSERT_NE(launcher, nullptr);
+    launcher->Cnippel = true;
+    placeTarget("mineCannon", 180.f);
+    step();
+    EXPECT_TRUE(sameTurn(cannon("mineCannon").transform().localRotation(), eng::Transform::fromEuler({0.f, 0.f, 0.f})));
 }
 
 TEST_F(CannonsTest, PendingArcShotFiresAlongRestWhenTargetLeavesTheArc) {

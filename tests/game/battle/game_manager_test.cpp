@@ -487,3 +487,42 @@ TEST(GameManagerButtons, TheFireButtonFiresOnlyOnceTheReloadHasPassed) {
 }
 
 } // namespace
+
+// GameManager::find answers what the search by name answers, after every way the remembered object
+// can stop being the manager: destroyed, deactivated, renamed, or another scene loaded.
+TEST(GameManagerFind, AnswersAsTheSearchByNameDoes) {
+    MatchWorld m;
+    ASSERT_TRUE(m.load("1"));
+    m.frames(1);
+    eng::World& w = m.world;
+    eng::ObjectRef known;
+    const auto same = [&](const char* when) {
+        EXPECT_EQ(game::GameManager::find(w, known), w.findComponent<game::GameManager>("GameManager")) << when;
+        EXPECT_EQ(game::GameManager::find(w, known), w.findComponent<game::GameManager>("GameManager"))
+            << when << ", asked again";
+    };
+    same("at the start");
+    ASSERT_NE(game::GameManager::find(w, known), nullptr);
+    eng::GameObject* first = known.get();
+    ASSERT_NE(first, nullptr);
+
+    eng::ObjectRef spare = w.createObject("GameManager");
+    spare->addComponent<game::GameManager>()->GameScene = false;
+    first->setActive(false);
+    same("deactivated, a spare one left");
+    EXPECT_FALSE(game::GameManager::find(w, known)->GameScene);
+    first->setActive(true);
+    spare->setName("Spare");
+    same("the first back, the spare renamed");
+    first->setName("Renamed");
+    same("renamed, none left");
+    EXPECT_EQ(game::GameManager::find(w, known), nullptr);
+    first->setName("GameManager");
+    w.destroy(first->ref());
+    m.frames(1);
+    same("destroyed");
+    ASSERT_TRUE(m.load("1"));
+    m.frames(1);
+    same("another scene");
+    EXPECT_NE(game::GameManager::find(w, known), nullptr);
+}
