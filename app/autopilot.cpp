@@ -113,16 +113,16 @@ bool Autopilot::steer(eng::World& world, game::GameManager* gm, float offsetDegr
     } else {
         float best = std::numeric_limits<float>::max();
         for (const auto& tag : {"Player", "Item"})
-            for (const eng::ObjectRef& o : world.findAllWithTag(tag)) {
-                if (o.get() == ship) continue;
-                const glm::vec3 q = o->transform().position();
+            world.forEachWithTag(tag, [&](const eng::GameObject& o) {
+                if (&o == ship) return;
+                const glm::vec3 q = o.transform().position();
                 // Barrels count as a little nearer: they are free experience.
                 const float d = glm::length(q - p) * (std::string_view(tag) == "Item" ? 0.8f : 1.f);
                 if (d < best && std::sqrt(q.x * q.x + q.z * q.z) < gm->zoneRadial) {
                     best = d;
                     goal = q;
                 }
-            }
+            });
     }
     glm::vec3 dir = goal - p;
     dir.y = 0.f;

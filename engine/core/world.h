@@ -112,6 +112,16 @@ public:
     }
     // Every active, live object with this tag, in creation order.
     std::vector<ObjectRef> findAllWithTag(std::string_view tag) const;
+    // Calls fn(GameObject&) for the objects findAllWithTag lists, in the same order, without making
+    // the list (a per-frame caller saves two allocations). fn must not create, destroy, retag or
+    // activate objects: the index is walked as fn runs.
+    template <class Fn>
+    void forEachWithTag(std::string_view tag, Fn&& fn) const {
+        auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return;
+        for (const IndexEntry& e : it->second.entries)
+            if (GameObject* g = e.object.get(); g && g->activeInHierarchy()) fn(*g);
+    }
     size_t countWithTag(std::string_view tag) const;
     // Every active, live object, in creation order.
     std::vector<ObjectRef> allObjects() const;

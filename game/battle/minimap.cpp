@@ -56,14 +56,14 @@ void Minimap::placeRing(eng::GameObject* ring, glm::vec2 at, float radius) const
 // Where the player's ship is, every frame, so that a map first read after it went down is centred
 // where it sank; the rest waits for a read.
 void Minimap::onFrame() {
-    const auto* gm = world().findComponent<GameManager>("GameManager");
+    const auto* gm = GameManager::find(world(), manager_);
     if (const eng::GameObject* player = gm ? gm->Character.get() : nullptr) lastCentre = player->transform().position();
     world().oweLayout(*this);
 }
 
 void Minimap::onLayout() {
     eng::World& w = world();
-    const auto* gm = w.findComponent<GameManager>("GameManager");
+    const auto* gm = GameManager::find(w, manager_);
     const eng::GameObject* player = gm ? gm->Character.get() : nullptr;
     const auto* own = getComponent<eng::UiRect>();
     if (!gm || !own) return;

@@ -44,6 +44,7 @@ private:
     void placeRing(eng::GameObject* ring, glm::vec2 at, float radius) const;
 
     std::vector<eng::ObjectRef> dotPool;            // enemy dots made so far, children of this object
+    eng::ObjectRef manager_;                        // the match manager's object as last found (GameManager::find)
     size_t shownDots = 0;                           // dots in use as last laid out
     float rim = 0.f;                                // canvas units from the centre to the rim
     glm::vec3 lastCentre{0.f};                      // the player's ship when last seen, world units

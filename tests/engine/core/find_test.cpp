@@ -23,6 +23,13 @@ std::vector<std::string> labels(const std::vector<eng::ObjectRef>& objects) {
     return out;
 }
 
+// What World::forEachWithTag visits, as a list, to hold against findAllWithTag.
+std::vector<eng::ObjectRef> visited(const eng::World& w, std::string_view tag) {
+    std::vector<eng::ObjectRef> out;
+    w.forEachWithTag(tag, [&](const eng::GameObject& g) { out.push_back(g.ref()); });
+    return out;
+}
+
 class CoreFind : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tw.world().loadSceneNow("harbour")); }
@@ -87,8 +94,12 @@ TEST_F(CoreFind, TagListsAreInCreationOrderAndFollowRetagging) {
     EXPECT_THAT(labels(w.findAllWithTag("Marker")), ElementsAre("Buoy1", "Buoy2", "Lighthouse", "Extra"));
     EXPECT_EQ(w.countWithTag("Marker"), 4u);
 
+    EXPECT_EQ(visited(w, "Marker"), w.findAllWithTag("Marker"));
+    EXPECT_EQ(visited(w, "Pier"), w.findAllWithTag("Pier"));
     w.find("Dock")->setActive(false); // hides the crane too
     EXPECT_THAT(w.findAllWithTag("Pier"), IsEmpty());
+    EXPECT_THAT(visited(w, "Pier"), IsEmpty());
+    EXPECT_THAT(visited(w, "Nobody has this tag"), IsEmpty());
     EXPECT_EQ(w.countWithTag("Pier"), 0u);
     w.destroy(extra);
     EXPECT_EQ(w.countWithTag("Marker"), 3u);
@@ -129,6 +140,7 @@ TEST_F(CoreFind, LongTagAndNameListsFollowEveryRemovalRenameAndReturn) {
         }
         const std::vector<eng::ObjectRef> want = expected();
         ASSERT_EQ(w.findAllWithTag("Crowd"), want) << "step " << step;
+        ASSERT_EQ(visited(w, "Crowd"), want) << "step " << step;
         ASSERT_EQ(w.countWithTag("Crowd"), want.size()) << "step " << step;
         ASSERT_EQ(w.find("Crowd"), want.empty() ? eng::ObjectRef() : want.front()) << "step " << step;
     }
