@@ -410,7 +410,10 @@ int TextRasterizer::renderFitted(std::string_view text, int pixelSize, bool bold
     const int smallest = std::max(1, static_cast<int>(static_cast<float>(pixelSize) * kSmallestFit));
     // Glyph widths do not scale exactly with the size (hinting, rounding), so the estimate is
     // stepped down until the text fits.
-    int px = std::clamp(static_cast<int>(static_cast<int64_t>(pixelSize) * maxWidth / out.width), smallest, pixelSize - 1);
+    // At 1 or 2 px the smallest size is the size itself: the upper bound never goes under the lower
+    // (a clamp with the bounds crossed gave 0 px, a font opened at no size).
+    int px = std::clamp(static_cast<int>(static_cast<int64_t>(pixelSize) * maxWidth / out.width), smallest,
+                        std::max(smallest, pixelSize - 1));
     // Each smaller size is measured, and only the one that fits is rendered (a render at a size a
     // text has not had before makes every glyph anew, a measure only their outlines' advances).
     for (;;) {

@@ -113,6 +113,19 @@ TEST_F(Text, HostileBytesRenderWithoutHarm) {
     EXPECT_TRUE(raster->render(junk + "\xd8\xa7", 24, true, eng::TextAlign::Left, img)) << "also on the bidi path";
 }
 
+// A text too wide at the smallest sizes a shrunken window asks for (1 and 2 px) is cut at that size,
+// never fitted at a size of 0 or below.
+TEST_F(Text, TinyTextTooWideIsCutAtItsOwnSize) {
+    for (const int px : {1, 2, 3})
+        for (const std::string text : {"NOT ENOUGH MONEY", "Player#818208", "صقر صقر صقر"}) {
+            eng::TextImage fitted;
+            const int used = raster->renderFitted(text, px, false, eng::TextAlign::Center, 1, fitted);
+            EXPECT_GE(used, 1) << text << " at " << px;
+            EXPECT_LE(used, px) << text << " at " << px;
+            EXPECT_LE(fitted.width, std::max(1, draw(text, std::max(used, 1)).width)) << text << " at " << px;
+        }
+}
+
 } // namespace
 
 namespace {
