@@ -635,14 +635,17 @@ void Renderer::drawOpaque() {
         size_t j = i;
         const GpuMesh* m = meshItems_[opaque_[i]].mesh;
         while (j < opaque_.size() && meshItems_[opaque_[j]].mesh == m) ++j;
-        // Within a batch, instances that face the same way go in one draw, in the batch's order.
+        // Within a batch, instances that face the same way go in one draw, in the batch's order; each
+        // instance's facing is worked out once (the one that ends a run starts the next).
+        Facing facing = facingOf(meshItems_[opaque_[i]].model);
         for (size_t k = i; k < j;) {
-            const Facing facing = facingOf(meshItems_[opaque_[k]].model);
             size_t l = k + 1;
-            while (l < j && facingOf(meshItems_[opaque_[l]].model) == facing) ++l;
+            Facing next = facing;
+            while (l < j && (next = facingOf(meshItems_[opaque_[l]].model)) == facing) ++l;
             uploadInstances(opaque_, k, l);
             drawMeshRun(*m, l - k, facing);
             k = l;
+            facing = next;
         }
         ++stats_.opaqueBatches;
         i = j;
